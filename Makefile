@@ -1,0 +1,36 @@
+# Thin wrapper over CMake.
+#   make check   install what the tests need, build both editions, run every
+#                test, then the same under AddressSanitizer and UBSan
+#   make build   configure and build (debug, with tests)
+#   make bench   release build and the benchmarks under bench/
+#   make run     build and export the bundled sample table
+
+JOBS ?= $(shell nproc)
+GEN  := -G Ninja
+
+.PHONY: check deps build test asan bench run clean
+
+check: deps test asan
+
+deps:
+	@scripts/install-deps
+
+build:
+	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build -j $(JOBS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+asan:
+	cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFLAT_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFLAT_TESTS=OFF -DFLAT_BENCH=ON
+	cmake --build build-release -j $(JOBS)
+	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build build-asan build-release

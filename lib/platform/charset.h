@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// CP866 <-> Unicode.
+//
+// Text conversion keeps the control characters 0x00-0x1F and 0x7F as they
+// are (line ends stay line ends). Glyph conversion, for showing screen
+// cells, maps every code to a visible character: 1-31 to their picture
+// glyphs (smileys, arrows, ...), 0 to a blank.
+std::string cp866_to_utf8(std::string_view cp866);
+std::string cp866_glyphs_to_utf8(std::string_view cp866);
+char32_t cp866_glyph(unsigned char c);
+
+// UTF-8 to CP866. Characters without a CP866 form become '?'; bytes that
+// are not valid UTF-8 are kept as they are (they may already be CP866).
+std::string utf8_to_cp866(std::string_view utf8);
+// The CP866 code of one Unicode character, or -1.
+int unicode_to_cp866(char32_t u);
+
+// Writes CP866 text to standard output as UTF-8 and flushes.
+void out_text(std::string_view cp866);

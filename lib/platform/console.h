@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The two back ends that show video memory and deliver keys.
+//
+// console_terminal: an xterm-compatible terminal in raw mode on the
+// alternate screen. Restored by console_restore, at normal exit, and on
+// SIGINT, SIGTERM and SIGHUP. Returns false (and changes nothing) when
+// standard input or output is not a terminal.
+//
+// console_headless: no terminal; keys come from a queue, the screen is
+// read back by the functions below. Time spent waiting for a key with an
+// empty queue passes at once (the clock moves on), and a wait without a
+// limit on an empty queue ends the run with a message on standard error
+// and exit status 3.
+//
+// Before either is started the platform runs headless with an empty queue.
+bool console_terminal();
+void console_headless();
+bool console_is_headless();
+
+// Leaves the terminal as it was found; safe to call more than once and
+// from a fatal exit.
+void console_restore();
+
+// Headless keys: appended to the queue.
+void headless_keys(const std::vector<int>& keys);
+void headless_clear_keys();
+int headless_pending();
+
+// The screen as 25 lines of 80 characters, UTF-8 (CP866 mapped to Unicode),
+// lines ended by '\n'.
+std::string headless_text();
+// One row as UTF-8 without the line end.
+std::string headless_row(int row);
+// Cursor as last set: row, column, visible, block shape.
+struct CursorState { int row, col; bool visible, block; };
+CursorState headless_cursor();

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Files with DOS semantics. Names are CP866; "\" and "/" both separate
+// directories. A name that does not exist exactly is looked up without
+// regard to case, component by component (CLIENTS.DBF for clients.dbf).
+// Every function reports failure by its result and leaves the error
+// number in file_error().
+
+// The Linux path for a DOS name: separators mapped, case resolved for the
+// components that exist in some case, UTF-8 for the file system.
+std::string dos_path(const char* name);
+
+int file_error();  // errno of the last failed operation
+
+int file_open(const char* name, bool write);  // fd, or -1
+int file_create(const char* name);            // create or truncate, read/write; fd or -1
+// Opens read/write, or read-only if the file may only be read; *readonly tells which.
+int file_open_rw_or_ro(const char* name, bool* readonly);
+long file_read(int fd, void* buf, std::size_t n);         // bytes read (short only at end), -1
+long file_write(int fd, const void* buf, std::size_t n);  // n, or -1 (a short write is an error)
+std::int64_t file_seek(int fd, std::int64_t offset, int whence);  // new position, or -1
+std::int64_t file_tell(int fd);
+std::int64_t file_size(int fd);
+int file_truncate(int fd, std::int64_t size);  // 0 or -1
+int file_dup(int fd);                          // fd or -1
+int file_sync(int fd);                         // data on the disk; 0 or -1
+int file_close(int fd);                        // 0 or -1
+int file_delete(const char* name);             // 0 or -1
+bool file_exists(const char* name);            // an ordinary file (not a directory)
+
+// Text-mode streams: writing turns "\n" into CR LF; reading gives lines
+// ended by "\n" whether the file had CR LF or LF; Ctrl-Z ends the text.
+struct TextFile;
+TextFile* text_open(const char* name, const char* mode);  // "r", "w" or "a"; nullptr on failure
+// Like fgets: at most size-1 characters, up to and including "\n"; a longer
+// line comes in pieces. nullptr at the end or on error (text_failed tells).
+char* text_gets(char* buf, int size, TextFile* f);
+bool text_failed(TextFile* f);
+bool text_write(TextFile* f, const char* s, std::size_t n);
+bool text_puts(TextFile* f, const char* s);
+std::int64_t text_tell(TextFile* f);
+bool text_seek(TextFile* f, std::int64_t offset, int whence);
+int text_close(TextFile* f);  // 0, or -1 if a write or the close failed

@@ -1,0 +1,10 @@
+#pragma once
+
+// The fatal exit: message and code on standard output (after the terminal
+// is restored), then the process ends with the code as exit status (a code
+// of 0 or above 255 exits as 255, so a failure never looks like success).
+[[noreturn]] void Err_stop(const char* message, int code);
+
+// The error report: message and code at the bottom of the screen; waits
+// until a key is available without taking it; returns 0.
+int Err_wait(const char* message, int code);

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers shared by the test folders.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace testutil {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with the object.
+// The process works inside it while the object lives.
+struct TempDir {
+  std::filesystem::path path;
+  std::filesystem::path old;
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/flattest.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+    old = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old, ec);
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+inline std::string fixture(const std::string& name) { return std::string(FLAT_TEST_FIXTURES) + "/" + name; }
+inline std::string tool(const std::string& name) { return std::string(FLAT_TEST_TOOLS) + "/" + name; }
+
+// Runs a shell command; returns its standard output, sets *status.
+inline std::string run(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+// Debian's python3 (the oracles python3-dbf and python3-dbfread live there).
+inline const char* python() { return "/usr/bin/python3"; }
+
+}  // namespace testutil
