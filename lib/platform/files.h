@@ -29,7 +29,7 @@ int file_dup(int fd);                          // fd or -1
 int file_sync(int fd);                         // data on the disk; 0 or -1
 int file_close(int fd);                        // 0 or -1
 int file_delete(const char* name);             // 0 or -1
-bool file_exists(const char* name);            // an ordinary file (not a directory)
+bool file_exists(const char* name);            // an ordinary file (not a directory); "*" and "?" in the last component match as in DOS
 
 // Text-mode streams: writing turns "\n" into CR LF; reading gives lines
 // ended by "\n" whether the file had CR LF or LF; Ctrl-Z ends the text.

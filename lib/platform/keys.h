@@ -14,3 +14,7 @@ int kbd_read(int timeout_ms);
 // the cursor shape.
 bool kbd_insert();
 void kbd_set_insert(bool on);
+
+// Waits until a key is available, without taking it. Headless with an
+// empty queue this ends the run like any wait without a limit.
+void kbd_wait();

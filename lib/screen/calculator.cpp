@@ -1,0 +1,4 @@
+// Placeholder until the calculator lands.
+#include "screen/popups.h"
+
+void calcul() {}

@@ -1,0 +1,4 @@
+// Placeholder until the calendar lands.
+#include "screen/popups.h"
+
+void calendar() {}
