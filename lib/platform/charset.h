@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,12 @@ char32_t cp866_glyph(unsigned char c);
 // UTF-8 to CP866. Characters without a CP866 form become '?'; bytes that
 // are not valid UTF-8 are kept as they are (they may already be CP866).
 std::string utf8_to_cp866(std::string_view utf8);
-// The CP866 code of one Unicode character, or -1.
+// The CP866 code of one Unicode character, or -1. Only text forms map
+// back: the pictures of the control codes (☺, ♪, ...) give -1.
 int unicode_to_cp866(char32_t u);
+// Decodes the UTF-8 character at s[i]: its length and *u, or 0 when the
+// bytes there are not valid UTF-8 (overlong forms and surrogates included).
+std::size_t utf8_decode(std::string_view s, std::size_t i, char32_t* u);
 
 // Writes CP866 text to standard output as UTF-8 and flushes.
 void out_text(std::string_view cp866);

@@ -1,0 +1,286 @@
+// Files with DOS semantics on a Linux file system: "\" separators, names
+// without regard to case, CP866 names stored as UTF-8.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/charset.h"
+#include "platform/files_internal.h"
+
+namespace {
+
+int last_error = 0;
+
+int fail(int err) { return file_fail(err); }
+
+unsigned char upper866(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= 0xA0 && c <= 0xAF) return c - 0xA0 + 0x80;  // а-п
+  if (c >= 0xE0 && c <= 0xEF) return c - 0xE0 + 0x90;  // р-я
+  return c;
+}
+
+// A directory entry's name in CP866, false if it holds a character that no
+// CP866 name could spell. Bytes that are not UTF-8 stay as they are.
+bool entry_name_866(const char* utf8, std::string& out) {
+  std::string_view s(utf8);
+  out.clear();
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t u;
+    std::size_t n = utf8_decode(s, i, &u);
+    if (n == 0) {
+      out += s[i++];
+      continue;
+    }
+    int c = unicode_to_cp866(u);
+    if (c < 0) return false;
+    out += static_cast<char>(c);
+    i += n;
+  }
+  return true;
+}
+
+bool same_upper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++)
+    if (upper866(a[i]) != upper866(b[i])) return false;
+  return true;
+}
+
+// DOS wildcards over upper-case forms: "*" any run, "?" one character.
+bool wild_match(std::string_view p, std::string_view n) {
+  std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || upper866(p[pi]) == upper866(n[ni]))) {
+      pi++, ni++;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') pi++;
+  return pi == p.size();
+}
+
+// As in DOS, "NAME.*" also finds "NAME" with no extension.
+bool dos_match(std::string_view p, std::string_view n) {
+  if (wild_match(p, n)) return true;
+  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" && n.find('.') == std::string_view::npos &&
+         wild_match(p.substr(0, p.size() - 2), n);
+}
+
+// Calls f(utf8 name, cp866 name) for each entry of dir except "." and "..".
+template <class F>
+void each_entry(const std::string& dir, F f) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::string name866;
+  while (dirent* e = readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (!entry_name_866(e->d_name, name866)) continue;
+    if (!f(e->d_name, name866)) break;
+  }
+  closedir(d);
+}
+
+// The entry of dir whose name is comp without regard to case; of several,
+// the first in byte order, so the choice does not depend on the directory's
+// order. Empty if none.
+std::string find_entry(const std::string& dir, std::string_view comp) {
+  std::string best;
+  each_entry(dir, [&](const char* utf8, const std::string& n866) {
+    if (same_upper(n866, comp) && (best.empty() || best > utf8)) best = utf8;
+    return true;
+  });
+  return best;
+}
+
+std::string slashes(const char* name) {
+  std::string s = name ? name : "";
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+int open_retry(const char* name, int flags) {
+  std::string path = dos_path(name);
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail(errno);
+  // DOS opens no directories.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(EISDIR);
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string dos_path(const char* name) {
+  std::string s = slashes(name);
+  std::string whole = cp866_to_utf8(s);
+  if (whole.empty() || exists(whole)) return whole;
+
+  std::string out;
+  std::size_t i = 0;
+  if (s[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool resolving = true;  // false once a directory is missing in every case
+  while (i <= s.size()) {
+    std::size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    std::string_view comp(s.data() + i, j - i);
+    std::string part = cp866_to_utf8(comp);
+    if (resolving && !comp.empty() && comp != "." && comp != ".." && !exists(out + part)) {
+      std::string found = find_entry(out, comp);
+      if (found.empty())
+        resolving = false;
+      else
+        part = found;
+    }
+    out += part;
+    if (j < s.size()) out += '/';
+    i = j + 1;
+  }
+  return out;
+}
+
+int file_error() { return last_error; }
+
+int file_fail(int err) {
+  last_error = err;
+  return -1;
+}
+
+int file_open(const char* name, bool write) { return open_retry(name, write ? O_RDWR : O_RDONLY); }
+
+int file_create(const char* name) { return open_retry(name, O_RDWR | O_CREAT | O_TRUNC); }
+
+int file_open_rw_or_ro(const char* name, bool* readonly) {
+  int fd = open_retry(name, O_RDWR);
+  bool ro = false;
+  if (fd < 0 && (last_error == EACCES || last_error == EROFS || last_error == EPERM)) {
+    fd = open_retry(name, O_RDONLY);
+    ro = true;
+  }
+  if (readonly) *readonly = fd >= 0 && ro;
+  return fd;
+}
+
+long file_read(int fd, void* buf, std::size_t n) {
+  char* p = static_cast<char*>(buf);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(got);
+}
+
+long file_write(int fd, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (w == 0) return fail(ENOSPC);
+    done += static_cast<std::size_t>(w);
+  }
+  return static_cast<long>(n);
+}
+
+std::int64_t file_seek(int fd, std::int64_t offset, int whence) {
+  off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (r < 0) return fail(errno);
+  return r;
+}
+
+std::int64_t file_tell(int fd) { return file_seek(fd, 0, SEEK_CUR); }
+
+std::int64_t file_size(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail(errno);
+  return st.st_size;
+}
+
+int file_truncate(int fd, std::int64_t size) {
+  int r;
+  do r = ::ftruncate(fd, static_cast<off_t>(size));
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail(errno) : 0;
+}
+
+int file_dup(int fd) {
+  int r = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return r < 0 ? fail(errno) : r;
+}
+
+int file_sync(int fd) {
+  int r;
+  do r = ::fsync(fd);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail(errno) : 0;
+}
+
+// close is not retried: on Linux the descriptor is gone even when close
+// reports EINTR, and a retry could close a descriptor opened meanwhile.
+int file_close(int fd) {
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return fail(errno);
+}
+
+int file_delete(const char* name) {
+  std::string path = dos_path(name);
+  if (::unlink(path.c_str()) != 0) return fail(errno);
+  return 0;
+}
+
+bool file_exists(const char* name) {
+  std::string s = slashes(name);
+  std::size_t slash = s.rfind('/');
+  std::string base = slash == std::string::npos ? s : s.substr(slash + 1);
+  struct stat st;
+  if (base.find_first_of("*?") == std::string::npos) {
+    if (s.empty()) return fail(ENOENT), false;
+    if (stat(dos_path(name).c_str(), &st) != 0) return fail(errno), false;
+    if (S_ISREG(st.st_mode)) return true;
+    return fail(ENOENT), false;  // a directory or device is no file here
+  }
+  std::string dir = slash == std::string::npos ? "" : dos_path(s.substr(0, slash + 1).c_str());
+  bool found = false;
+  each_entry(dir, [&](const char* utf8, const std::string& n866) {
+    if (dos_match(base, n866) && stat((dir + utf8).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      found = true;
+    return !found;
+  });
+  if (!found) last_error = ENOENT;
+  return found;
+}
