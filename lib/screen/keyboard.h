@@ -8,3 +8,7 @@ int keycode(const char* mnemonic);
 int keyindex(int code);
 const char* keyname(const char* mnemonic);
 const char* keynamei(int index);
+
+// Builds the key tables if they are not built yet; reads no key. inkey and
+// the name lookups call it themselves.
+void keyinit();

@@ -1,0 +1,9 @@
+#pragma once
+
+// Line editor settings, process-wide; the form engine sets them before it
+// calls the editor. Flags: 0 off, non-zero on.
+extern int ed_allow;        // typing, Delete and Backspace may change the text
+extern int ed_more;         // ">" right of the window while more text follows
+extern int ed_showmode;     // insert/replace indicator at row 0, column 71
+extern int ed_arrowsleave;  // Left and Right end the edit
+extern int ed_insert;       // insert mode; every run starts in replace mode
