@@ -26,6 +26,10 @@ void console_restore();
 
 // Headless keys: appended to the queue.
 void headless_keys(const std::vector<int>& keys);
+// Keys that arrive later: they are appended to the queue but are not
+// waiting until the clock has moved ms on from now (a wait in between
+// passes the time, as every headless wait does).
+void headless_keys_after(int ms, const std::vector<int>& keys);
 void headless_clear_keys();
 int headless_pending();
 

@@ -1,6 +1,7 @@
 // The keyboard over the two back ends, and the headless key queue.
 #include "platform/keys.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -14,7 +15,13 @@ namespace {
 
 constexpr int kInsertKey = 1082;
 
-std::deque<int> queue;
+// Headless keys in order; a key queued for later is not there before its
+// due time, and holds back the keys behind it.
+struct Queued {
+  int key;
+  std::int64_t due;  // clk_ms() from which the key is waiting
+};
+std::deque<Queued> queue;
 bool insert_on = false;
 // A key kbd_wait took from the terminal to know one was there; the next
 // read returns it.
@@ -35,7 +42,16 @@ int take(int timeout_ms) {
   }
   if (!console_is_headless()) return term_key(timeout_ms);
   if (!queue.empty()) {
-    int k = queue.front();
+    std::int64_t wait = queue.front().due - clk_ms();
+    if (wait > 0) {
+      // A key queued for later: the wait runs until it is due, or out.
+      if (timeout_ms >= 0 && timeout_ms < wait) {
+        clk_sleep(timeout_ms);
+        return 0;
+      }
+      clk_sleep(static_cast<int>(wait));
+    }
+    int k = queue.front().key;
     queue.pop_front();
     return k;
   }
@@ -44,11 +60,13 @@ int take(int timeout_ms) {
   return 0;
 }
 
+bool due() { return !queue.empty() && queue.front().due <= clk_ms(); }
+
 }  // namespace
 
 bool kbd_ready() {
   if (held) return true;
-  if (console_is_headless()) return !queue.empty();
+  if (console_is_headless()) return due();
   vid_sync();
   return term_key_ready();
 }
@@ -67,6 +85,8 @@ void kbd_wait() {
   if (held) return;
   if (console_is_headless()) {
     if (queue.empty()) ran_out();
+    std::int64_t wait = queue.front().due - clk_ms();
+    if (wait > 0) clk_sleep(static_cast<int>(wait));
     return;
   }
   vid_flush();
@@ -76,6 +96,12 @@ void kbd_wait() {
 bool kbd_insert() { return insert_on; }
 void kbd_set_insert(bool on) { insert_on = on; }
 
-void headless_keys(const std::vector<int>& keys) { queue.insert(queue.end(), keys.begin(), keys.end()); }
+void headless_keys(const std::vector<int>& keys) {
+  for (int k : keys) queue.push_back({k, 0});
+}
+void headless_keys_after(int ms, const std::vector<int>& keys) {
+  std::int64_t at = clk_ms() + ms;
+  for (int k : keys) queue.push_back({k, at});
+}
 void headless_clear_keys() { queue.clear(); }
 int headless_pending() { return static_cast<int>(queue.size()); }
