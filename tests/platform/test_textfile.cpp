@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "testutil.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// All lines text_gets gives with a buffer of the given size.
+std::vector<std::string> lines(const char* name, int size = 256) {
+  std::vector<std::string> out;
+  TextFile* f = text_open(name, "r");
+  EXPECT_NE(f, nullptr) << name;
+  if (!f) return out;
+  std::vector<char> buf(size);
+  while (text_gets(buf.data(), size, f)) out.emplace_back(buf.data());
+  EXPECT_FALSE(text_failed(f));
+  EXPECT_EQ(text_close(f), 0);
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(TextFile, WritesCrLf) {
+  testutil::TempDir dir;
+  TextFile* f = text_open("OUT.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(text_puts(f, "one\ntwo\n"));
+  EXPECT_TRUE(text_write(f, "Три\nx", 5));
+  EXPECT_EQ(text_tell(f), 16);  // bytes in the file, CRs counted
+  EXPECT_EQ(text_close(f), 0);
+  EXPECT_EQ(slurp("OUT.TXT"), "one\r\ntwo\r\nТри\r\nx");
+
+  f = text_open("out.txt", "a");  // appends to OUT.TXT
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(text_tell(f), 16);
+  EXPECT_TRUE(text_puts(f, "\n"));
+  EXPECT_EQ(text_close(f), 0);
+  EXPECT_EQ(slurp("OUT.TXT"), "one\r\ntwo\r\nТри\r\nx\r\n");
+
+  f = text_open("new.txt", "a");  // "a" creates
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(text_close(f), 0);
+  EXPECT_EQ(slurp("new.txt"), "");
+}
+
+TEST(TextFile, LargeWritesCrossTheBuffer) {
+  testutil::TempDir dir;
+  std::string line(999, 'z');
+  line += '\n';
+  TextFile* f = text_open("big.txt", "w");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 300; i++) ASSERT_TRUE(text_write(f, line.data(), line.size()));
+  EXPECT_EQ(text_close(f), 0);
+  std::string expect;
+  for (int i = 0; i < 300; i++) expect += std::string(999, 'z') + "\r\n";
+  EXPECT_EQ(slurp("big.txt"), expect);
+
+  Lines got = lines("big.txt", 2000);
+  ASSERT_EQ(got.size(), 300u);
+  EXPECT_EQ(got[299], line);
+}
+
+TEST(TextFile, ReadsCrLfAndLfAlike) {
+  testutil::TempDir dir;
+  struct Case { std::string bytes; Lines want; };
+  const Case cases[] = {
+      {"a\r\nb\r\n", {"a\n", "b\n"}},
+      {"a\nb\n", {"a\n", "b\n"}},
+      {"a\r\nb", {"a\n", "b"}},
+      {"a\rb\r\n", {"a\rb\n"}},             // a lone CR stays
+      {"a\r", {"a\r"}},
+      {"\r\r\n", {"\r\n"}},
+      {"a\r\nb\x1A" "c\r\nd\r\n", {"a\n", "b"}},  // Ctrl-Z ends the text
+      {"\x1A" "abc", {}},
+      {"a\r\x1A", {"a\r"}},
+      {"", {}},
+      {"\n\n", {"\n", "\n"}},
+  };
+  for (const Case& c : cases) {
+    spit("IN.TXT", c.bytes);
+    EXPECT_EQ(lines("in.txt"), c.want) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextFile, LongLinesComeInPieces) {
+  testutil::TempDir dir;
+  spit("l.txt", "abcdefghij\r\nxy\r\n");
+  EXPECT_EQ(lines("l.txt", 5), (Lines{"abcd", "efgh", "ij\n", "xy\n"}));
+  EXPECT_EQ(lines("l.txt", 4), (Lines{"abc", "def", "ghi", "j\n", "xy\n"}));
+  // CR LF split over two pieces still makes one line end.
+  spit("l.txt", "abc\r\nd");
+  EXPECT_EQ(lines("l.txt", 4), (Lines{"abc", "\n", "d"}));
+  EXPECT_EQ(lines("l.txt", 2), (Lines{"a", "b", "c", "\n", "d"}));
+
+  char buf[4];
+  TextFile* f = text_open("l.txt", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(text_gets(buf, 1, f), nullptr);  // no room for a character
+  EXPECT_EQ(text_gets(buf, 0, f), nullptr);
+  EXPECT_FALSE(text_failed(f));
+  text_close(f);
+}
+
+TEST(TextFile, CrLfAcrossTheReadBuffer) {
+  testutil::TempDir dir;
+  // The CR is the last byte of the first 64 KB block, its LF the first of
+  // the next one.
+  std::string bytes(65535, 'q');
+  bytes += "\r\nend\r\n";
+  spit("edge.txt", bytes);
+  Lines got = lines("edge.txt", 70000);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::string(65535, 'q') + "\n");
+  EXPECT_EQ(got[1], "end\n");
+}
+
+TEST(TextFile, TellAndSeekUseFileBytes) {
+  testutil::TempDir dir;
+  spit("s.txt", "ab\r\ncd\r\n");
+  TextFile* f = text_open("s.txt", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[16];
+  EXPECT_EQ(text_tell(f), 0);
+  ASSERT_NE(text_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_EQ(text_tell(f), 4);
+  EXPECT_TRUE(text_seek(f, 0, SEEK_END));
+  EXPECT_EQ(text_tell(f), 8);  // the size
+  EXPECT_EQ(text_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_TRUE(text_seek(f, 0, SEEK_SET));
+  ASSERT_NE(text_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "ab\n");
+  EXPECT_TRUE(text_seek(f, 1, SEEK_CUR));
+  ASSERT_NE(text_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "d\n");
+  EXPECT_FALSE(text_seek(f, -1, SEEK_SET));
+  EXPECT_EQ(file_error(), EINVAL);
+  EXPECT_EQ(text_close(f), 0);
+
+  f = text_open("w.txt", "w");
+  ASSERT_NE(f, nullptr);
+  text_puts(f, "12345\n");
+  EXPECT_TRUE(text_seek(f, 1, SEEK_SET));
+  text_puts(f, "x");
+  EXPECT_EQ(text_close(f), 0);
+  EXPECT_EQ(slurp("w.txt"), "1x345\r\n");
+}
+
+TEST(TextFile, FailuresShow) {
+  testutil::TempDir dir;
+  EXPECT_EQ(text_open("missing.txt", "r"), nullptr);
+  EXPECT_EQ(file_error(), ENOENT);
+  EXPECT_EQ(text_open("x.txt", "rb"), nullptr);
+  EXPECT_EQ(file_error(), EINVAL);
+  EXPECT_EQ(text_open("x.txt", "r+"), nullptr);
+  std::filesystem::create_directory("d");
+  EXPECT_EQ(text_open("d", "r"), nullptr);
+  EXPECT_EQ(file_error(), EISDIR);
+  EXPECT_EQ(text_open("nodir\\x.txt", "w"), nullptr);
+
+  // Writing a read stream and reading a write stream fail.
+  spit("r.txt", "a\n");
+  TextFile* f = text_open("r.txt", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(text_puts(f, "x"));
+  text_close(f);
+
+  if (access("/dev/full", W_OK) == 0) {
+    f = text_open("/dev/full", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(text_puts(f, "buffered\n"));  // still in the buffer
+    EXPECT_FALSE(text_failed(f));
+    EXPECT_EQ(text_close(f), -1);             // the write at close fails
+    EXPECT_EQ(file_error(), ENOSPC);
+
+    f = text_open("/dev/full", "w");
+    ASSERT_NE(f, nullptr);
+    std::string big(200000, 'x');
+    EXPECT_FALSE(text_write(f, big.data(), big.size()));
+    EXPECT_TRUE(text_failed(f));
+    EXPECT_FALSE(text_puts(f, "more"));
+    EXPECT_EQ(text_close(f), -1);
+  }
+}
