@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/console.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void clk_sleep(int ms) {
     virtual_ms += ms;
     return;
   }
+  vid_flush();  // what was drawn before a pause is seen during it
   timespec left{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&left, &left) == -1 && errno == EINTR) {
   }
