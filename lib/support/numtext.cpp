@@ -131,8 +131,10 @@ std::size_t numfmt_layout(const char* t, int decimals, const char* sep, bool int
 
 char* FMTNUM(char* buf, int width, int decimals, const char* sep) {
   if (width < 0) width = 0;
+  // flatin normalises first (trailing blanks and line ends go too, so
+  // that the fraction's trailing zeros are seen).
   if constexpr (edition == Edition::flatin)
-    NUMNORM(buf);
+    NUMNORM(RTRIM(buf));
   else
     ALLTRIM(buf);
   if (ISZERO(buf)) return STRFILL(buf, width, ' ');
