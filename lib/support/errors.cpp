@@ -95,7 +95,6 @@ int Err_wait(const char* message, int code) {
   tty.put(number);
   tty.put("\n");
   curset(tty.row, tty.col);
-  vid_flush();
 
   kbd_wait();
   return 0;
