@@ -1,0 +1,22 @@
+#pragma once
+// The line editor. Its settings ed_allow, ed_more, ed_showmode,
+// ed_arrowsleave and ed_insert are in screen/editstate.h.
+#include "screen/editstate.h"
+
+// Query entry (the form engine's mode 2): a number may start with "<" or
+// ">". The form engine sets it, with ed_allow, before each field edit.
+extern int ed_query;
+
+// Edits text in place inside the window (top, left)-(bottom, right): the
+// length of text is the field width and never changes. bottom 0 means the
+// row of top, right 0 means left + length - 1. type is a letter: 'N' or
+// 'n' numeric entry with the given decimals, 'R' number characters only,
+// right-justified on leaving, 'O' the first typed character clears the
+// field, anything else plain text. Ends on the first key that is not an
+// editing key and leaves it as the last key. Returns 0.
+int editfld(char* text, int top, int left, int bottom, int right, int type, int decimals);
+
+// Hidden input: the characters typed are stored into text from its start
+// (its length is the width) and shown as stars at (row, col). Returns 0
+// on Enter or Esc; the last key tells which.
+int editmask(char* text, int row, int col);

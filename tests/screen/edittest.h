@@ -1,0 +1,155 @@
+#pragma once
+// Helpers for the editor, calendar and calculator tests: key scripts,
+// the tone log, screen cells, and a look at the screen in the middle of a
+// key wait.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/keyscript.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
+#include "screen/editor.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/status.h"
+#include "support/edition.h"
+
+namespace edittest {
+
+// Scripts are written as ordinary (CP866) literals; the parser reads UTF-8.
+inline void press(const std::string& script) {
+  std::vector<int> keys;
+  std::string error;
+  ASSERT_TRUE(keyscript_parse(cp866_to_utf8(script), keys, error)) << error;
+  headless_keys(keys);
+}
+
+inline int beeps() {
+  int n = 0;
+  for (const std::string& t : spk_log())
+    if (t == "700/25") n++;
+  return n;
+}
+
+// Characters as CP866 bytes (test literals are CP866 too).
+inline void put(int row, int col, const char* s) {
+  for (; *s; s++) vid_put(row, col++, static_cast<unsigned char>(*s), 0x07);
+}
+
+inline std::string row(int r, int col, int n) {
+  std::string s;
+  for (int k = 0; k < n; k++) s += static_cast<char>(vid_ch(r, col + k));
+  return s;
+}
+
+inline std::string screen_image() {
+  return std::string(reinterpret_cast<const char*>(vid_bytes()), kVideoBytes);
+}
+
+// The screen and the cursor as they were while a key wait found no key.
+struct Shot {
+  bool taken = false;
+  std::string cells;  // kVideoBytes bytes as in video memory
+  CursorState cursor{};
+  std::string row(int r, int col, int n) const {
+    std::string s;
+    for (int k = 0; k < n; k++) s += cells[r * 160 + (col + k) * 2];
+    return s;
+  }
+  unsigned char attr(int r, int col) const {
+    return static_cast<unsigned char>(cells[r * 160 + col * 2 + 1]);
+  }
+};
+
+namespace detail {
+inline int shot_fd = -1;
+inline void write_shot() {
+  CursorState c = headless_cursor();
+  if (write(shot_fd, vid_bytes(), kVideoBytes) != kVideoBytes ||
+      write(shot_fd, &c, sizeof c) != static_cast<ssize_t>(sizeof c))
+    _exit(5);
+  _exit(3);
+}
+}  // namespace detail
+
+// In flatout a key wait that finds no key starts the screen saver, which
+// blanks the screen before the run ends: snapshots need flatin.
+inline constexpr bool kSnapshots = edition == Edition::flatin;
+#define NEED_SNAPSHOTS() \
+  if (!edittest::kSnapshots) GTEST_SKIP() << "the screen saver hides the screen in a key wait"
+
+// Runs body in a child process: when body waits for a key after its
+// script has run out (the headless back end then exits), the screen of
+// that moment comes back. Nothing the child does reaches this process.
+inline Shot snapshot(const std::string& script, const std::function<void()>& body) {
+  Shot shot;
+  int fds[2];
+  if (pipe(fds) != 0) return shot;
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    detail::shot_fd = fds[1];
+    std::atexit(detail::write_shot);
+    headless_clear_keys();
+    std::vector<int> keys;
+    std::string error;
+    if (!keyscript_parse(cp866_to_utf8(script), keys, error)) _exit(6);
+    headless_keys(keys);
+    body();
+    _exit(4);  // the body came back without waiting
+  }
+  close(fds[1]);
+  std::string data;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) data.append(buf, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "child status " << status;
+  if (data.size() == kVideoBytes + sizeof(CursorState)) {
+    shot.taken = true;
+    shot.cells = data.substr(0, kVideoBytes);
+    std::memcpy(&shot.cursor, data.data() + kVideoBytes, sizeof(CursorState));
+  }
+  return shot;
+}
+
+// Every test starts from a blank screen in replace mode with the
+// editor's default settings.
+struct EditFixture : testing::Test {
+  void SetUp() override {
+    keyinit();
+    curset(25, 0);
+    headless_clear_keys();
+    kbd_set_insert(false);
+    ed_insert = 0;
+    ed_allow = 1;
+    ed_more = 1;
+    ed_showmode = 1;
+    ed_arrowsleave = 0;
+    ed_query = 0;
+    hintcolors = nullptr;
+    setcolor("Б/Ч,Ч/Б");
+    vclear(0, 0, 24, 79);
+    spk_clear_log();
+  }
+  void TearDown() override {
+    headless_clear_keys();
+    kbd_set_insert(false);
+    ed_insert = 0;
+  }
+};
+
+}  // namespace edittest
