@@ -1,0 +1,70 @@
+// termdemo [log]: the terminal back end by itself. Draws a box with
+// Cyrillic text, shows the code of every key and appends it to the log
+// (one code a line, after a first line "ready <pid>"); Esc ends it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+
+namespace {
+
+void text(int row, int col, const char* s, unsigned char attr) {
+  for (; *s; s++, col++) vid_put(row, col, static_cast<unsigned char>(*s), attr);
+}
+
+void box(int top, int left, int bottom, int right, unsigned char attr) {
+  for (int r = top; r <= bottom; r++)
+    for (int c = left; c <= right; c++) {
+      unsigned char ch = ' ';
+      bool edge_r = r == top || r == bottom, edge_c = c == left || c == right;
+      if (edge_r && edge_c)
+        ch = r == top ? (c == left ? 0xC9 : 0xBB) : (c == left ? 0xC8 : 0xBC);
+      else if (edge_r)
+        ch = 0xCD;
+      else if (edge_c)
+        ch = 0xBA;
+      vid_put(r, c, ch, attr);
+    }
+}
+
+void log_line(int fd, const std::string& line) {
+  std::string s = line + "\n";
+  if (fd >= 0 && write(fd, s.data(), s.size()) < 0) std::perror("termdemo: log");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* logname = argc > 1 ? argv[1] : "termdemo.log";
+  int log = open(logname, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  if (log < 0) std::perror(logname);
+  if (!console_terminal()) {
+    std::fprintf(stderr, "termdemo: standard input and output must be a terminal\n");
+    return 2;
+  }
+  for (int r = 0; r < kScreenRows; r++)
+    for (int c = 0; c < kScreenCols; c++) vid_put(r, c, ' ', 0x07);
+  box(2, 10, 8, 49, 0x1F);
+  text(4, 13, "Привет, мир! Ёлки-палки", 0x1E);
+  text(6, 13, "Esc - выход", 0x1B);
+  text(24, 0, "\x01\x02 ░▒▓█ №", 0x4F);
+  vid_cursor(6, 13, true, false);
+  vid_flush();
+  log_line(log, "ready " + std::to_string(getpid()));
+  for (;;) {
+    int k = kbd_read(-1);
+    log_line(log, std::to_string(k));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Клавиша: %-6d", k);
+    text(10, 13, buf, 0x0A);
+    if (k == 27) break;
+  }
+  console_restore();
+  return 0;
+}
