@@ -5,7 +5,9 @@
 // Heap arrays numbered from 1, reached through one pointer variable that is
 // null while the array is absent. Element 0 holds the count (for Marr, slot
 // 0 is a header text "INI*" followed by the count). Every size change
-// allocates a new exact block.
+// allocates a new exact block. Iarr and Marr hold at most 32767 elements
+// (their counts are 16-bit); a larger size ends the run like a failed
+// allocation, with the routine's label and code 8.
 using Iarr = std::int16_t*;
 using Larr = std::int32_t*;
 using Marr = char**;

@@ -5,7 +5,9 @@
 // buffer, null meaning the empty text. Routines that may replace the buffer
 // take the address of the variable and return its new value. The buffer is
 // always sized exactly. Out of memory ends the run (code 8) with the label
-// of the allocating routine.
+// of the allocating routine. Texts passed to a routine may be the
+// destination's own buffer (the result is built aside). Lengths are
+// limited only by memory; negative counts and widths count as 0.
 using Dstr = char*;
 
 char* STRCPY(Dstr* dst, const char* text);
@@ -28,6 +30,13 @@ void STRFREE(Dstr* dst);
 void STRFREEV(Dstr* dst, ...) __attribute__((sentinel));
 
 // Fixed buffers owned by the caller; edited in place, never reallocated.
+// Editing routines only shorten or rewrite the text within its own length.
+// ITOAL, ITOAR, FMTNUM and STRFILL write exactly width (n) characters and a
+// NUL: the buffer needs width + 1 bytes, whatever the number or text.
+// ITOAL and ITOAR write the full digits of any int (so -32768 and wider
+// values too), cut to the width. STRTOI reads in 16-bit arithmetic (wraps).
+// UPCHAR and LOCHAR keep the form of their argument: a char value gives a
+// char value (negative from 0x80 on), a code 0..255 gives a code.
 char* RTRIM(char* s);
 char* ALLTRIM(char* s);
 char* SQUEEZE(char* s);

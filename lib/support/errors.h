@@ -2,7 +2,8 @@
 
 // The fatal exit: message and code on standard output (after the terminal
 // is restored), then the process ends with the code as exit status (a code
-// of 0 or above 255 exits as 255, so a failure never looks like success).
+// of 0 or below, or above 255, exits as 255, so a failure never looks like
+// success; the message shows the real code). No exit handlers run.
 [[noreturn]] void Err_stop(const char* message, int code);
 
 // The error report: message and code at the bottom of the screen; waits
