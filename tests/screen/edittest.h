@@ -99,6 +99,7 @@ inline Shot snapshot(const std::string& script, const std::function<void()>& bod
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    if (!std::freopen("/dev/null", "w", stderr)) _exit(7);
     detail::shot_fd = fds[1];
     std::atexit(detail::write_shot);
     headless_clear_keys();
