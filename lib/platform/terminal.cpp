@@ -54,6 +54,7 @@ int notice_rows = 0, notice_cols = 0;
 bool cur_visible = false;
 int cur_shape = -1;          // DECSCUSR value last sent, -1 unknown
 int pos_row = -1, pos_col = -1;  // terminal cursor, -1 unknown
+int cur_attr = -1;               // colours set on the terminal, -1 unknown
 std::string out;
 
 // Input not yet decoded.
@@ -191,17 +192,18 @@ void draw_notice() {
   out += 'H';
   out += text;
   pos_row = pos_col = -1;
+  cur_attr = -1;
   notice_on = true;
   notice_rows = term_rows;
   notice_cols = term_cols;
 }
 
 void draw_cells(const unsigned char* cells) {
-  int attr = -1;  // the terminal's colours are unknown
   if (repaint) {
     hide_cursor();
     out += "\x1b[0m\x1b[H\x1b[2J";
     pos_row = pos_col = -1;
+    cur_attr = -1;
   }
   for (int row = 0; row < kScreenRows; row++) {
     for (int col = 0; col < kScreenCols; col++) {
@@ -209,8 +211,8 @@ void draw_cells(const unsigned char* cells) {
       if (!repaint && cells[o] == shown[o] && cells[o + 1] == shown[o + 1]) continue;
       hide_cursor();
       move_to(row, col);
-      if (cells[o + 1] != attr) {
-        attr = cells[o + 1];
+      if (cells[o + 1] != cur_attr) {
+        cur_attr = cells[o + 1];
         put_attr(cells[o + 1]);
       }
       put_utf8(cp866_glyph(cells[o]));
@@ -330,6 +332,7 @@ bool term_start() {
   cur_visible = false;
   cur_shape = -1;
   pos_row = pos_col = -1;
+  cur_attr = -1;
   inlen = 0;
   pending_key = 0;
   return true;
