@@ -35,13 +35,14 @@ constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 bool active = false;
 bool exit_hook = false;
-termios saved_tio;
+termios saved_tio, raw_tio;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction old_fatal[kSignalCount];
 bool caught[kSignalCount];
-struct sigaction old_winch;
+struct sigaction old_winch, old_stop;
+bool stop_caught = false;
 volatile sig_atomic_t resized = 0;
 
 // Screen: the last frame drawn and what the terminal shows of it.
@@ -87,6 +88,19 @@ void on_fatal_signal(int sig) {
 
 void on_winch(int) { resized = 1; }
 
+// Ctrl+Z is a key, but a stop sent from outside is obeyed: the shell
+// gets its terminal back, and ours is set up again on continuing.
+void on_stop(int) {
+  int e = errno;
+  write_all(kLeave, sizeof kLeave - 1);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tio);
+  raise(SIGSTOP);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_tio);
+  write_all(kEnter, sizeof kEnter - 1);
+  resized = 1;  // paint everything again
+  errno = e;
+}
+
 void read_size() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -98,30 +112,43 @@ void read_size() {
   }
 }
 
+// Installs handler on sig unless the signal was ignored when we came.
+bool catch_signal(int sig, void (*handler)(int), struct sigaction* old) {
+  struct sigaction now;
+  if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return false;
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sa.sa_flags = SA_RESTART;  // poll still ends with EINTR, whatever the flag
+  sigemptyset(&sa.sa_mask);
+  return sigaction(sig, &sa, old) == 0;
+}
+
 void install_signals() {
-  for (int i = 0; i < kSignalCount; i++) {
-    caught[i] = false;
-    struct sigaction old;
-    if (sigaction(kFatalSignals[i], nullptr, &old) != 0) continue;
-    if (old.sa_handler == SIG_IGN) continue;  // ignored when we came: leave it so
-    struct sigaction sa{};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    if (sigaction(kFatalSignals[i], &sa, &old_fatal[i]) == 0) caught[i] = true;
-  }
+  for (int i = 0; i < kSignalCount; i++) caught[i] = catch_signal(kFatalSignals[i], on_fatal_signal, &old_fatal[i]);
+  stop_caught = catch_signal(SIGTSTP, on_stop, &old_stop);
+  sigaction(SIGWINCH, nullptr, &old_winch);
   struct sigaction sa{};
   sa.sa_handler = on_winch;
+  sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGWINCH, &sa, &old_winch);  // no SA_RESTART: a wait for a key wakes up
+  sigaction(SIGWINCH, &sa, nullptr);
 }
 
 void restore_signals() {
   for (int i = 0; i < kSignalCount; i++)
     if (caught[i]) sigaction(kFatalSignals[i], &old_fatal[i], nullptr);
+  if (stop_caught) sigaction(SIGTSTP, &old_stop, nullptr);
   sigaction(SIGWINCH, &old_winch, nullptr);
 }
 
-void put_num(int v) { out += std::to_string(v); }
+void put_num(int v) {
+  char buf[12];
+  int n = 0;
+  unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+  do buf[n++] = static_cast<char>('0' + u % 10);
+  while ((u /= 10) != 0);
+  while (n > 0) out += buf[--n];
+}
 
 void move_to(int row, int col) {
   if (row == pos_row && col == pos_col) return;
@@ -306,7 +333,8 @@ bool term_start() {
   if (active) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   if (tcgetattr(STDIN_FILENO, &saved_tio) != 0) return false;
-  termios raw = saved_tio;
+  termios& raw = raw_tio;
+  raw = saved_tio;
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~OPOST;
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);

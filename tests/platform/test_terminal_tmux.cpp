@@ -173,6 +173,24 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
     t.keys("C-c");  // Ctrl+C interrupts
     expect_restored(t, "130");
   }
+  {
+    // Stopped from outside: the shell's screen while stopped, ours again
+    // after it goes on.
+    Tmux t;
+    ASSERT_TRUE(t.start()) << t.screen();
+    pid_t pid = t.demo_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    EXPECT_TRUE(t.wait_for([&] {
+      std::string s = t.screen();
+      return s.find("BEFORE") != std::string::npos && s.find(U8(u8"╔")) == std::string::npos;
+    })) << t.screen();
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(t.wait_screen(U8(u8"Привет, мир! Ёлки-палки"))) << t.screen();
+    t.keys("F3");
+    ASSERT_TRUE(t.wait_codes(1));
+    EXPECT_EQ(t.codes()[0], 1061);
+  }
 }
 
 TEST(TerminalTmux, TooSmallTerminalShowsANotice) {
