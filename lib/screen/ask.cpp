@@ -61,7 +61,7 @@ int ask(const char* question, const char* colours, int top, int left) {
   setcolor(text.c_str());
   for (int i = 1; i <= d; i++) {
     int len = int(std::strlen(item(lines, i)));
-    vprint(top + i, left + (right - left + 1 - len) / 2, item(lines, i), 4096);
+    vprint_row(top + i, left + (right - left + 1 - len) / 2, item(lines, i));
   }
   M_AFREE(&lines);
   int choice = buttons(top + d + 1, left, 0, right, button.c_str(), 1, labels.c_str());

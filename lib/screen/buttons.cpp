@@ -39,16 +39,16 @@ int buttons(int row, int left, int gap, int right, const char* colours, int firs
   SavedColours caller;
   setcolor(colours && *colours ? colours : "Б/Г+,К/Б");
   const unsigned char normal = scr.normal, chosen = scr.highlight;
-  for (int i = 1; i <= k; i++) vprint(row, at[i], item(list, i), 4096);
+  for (int i = 1; i <= k; i++) vprint_row(row, at[i], item(list, i));
 
   int c = first < 1 ? 1 : first > k ? k : first;
   for (;;) {
     scr.normal = chosen;
-    vprint(row, at[c], item(list, c), 4096);
+    vprint_row(row, at[c], item(list, c));
     scr.normal = normal;
     inkey(0);
     if (keyis("NF") || keyis("ES") || keyis("AC")) break;
-    vprint(row, at[c], item(list, c), 4096);
+    vprint_row(row, at[c], item(list, c));
     if (keyis("ML") && c > 1) c--;
     else if (keyis("MR") && c < k) c++;
   }

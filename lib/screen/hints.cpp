@@ -27,7 +27,8 @@ static void blank_row(int row) {
   vclear(row, 0, row, kScreenCols - 1);
 }
 
-// Lays the items out on the row. The text colour stays the current one.
+// Lays the items out on the row, cut at its end. The text colour stays the
+// current one.
 static void layout(const char* text, int row) {
   Marr items = nullptr;
   int k = STRSPLIT(text, &items, ';');
@@ -50,10 +51,11 @@ static void layout(const char* text, int row) {
     const char* s = item(items, i);
     const char* dash = std::strchr(s, '-');
     int keylen = dash ? int(dash - s) : int(std::strlen(s));
+    std::string key(s, std::size_t(keylen));
     setcolor(keys.c_str());
-    vprint(row, col, s, keylen);
+    vprint_row(row, col, key.c_str());
     setcolor(texts.c_str());
-    vprint(row, col + keylen, s + keylen, 4096);
+    vprint_row(row, col + keylen, s + keylen);
     col += int(std::strlen(s)) + gap;
   }
   M_AFREE(&items);

@@ -37,7 +37,7 @@ SavedBlock msgbox(const char* text, const char* colours, int blink, int top, int
   for (int i = 1; i <= n; i++) {
     STRCPY(&line, item(lines, i));
     PADC(&line, w + 9, ' ');
-    vprint(top + i, left + 1, line, 4096);
+    vprint_row(top + i, left + 1, line ? line : "");
   }
   STRFREE(&line);
   M_AFREE(&lines);

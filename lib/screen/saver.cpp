@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "screen/saver.h"
@@ -83,6 +84,9 @@ static void run(std::minstd_rand& rnd) {
 }
 
 void screensaver() {
+  // Headless with no key to come, the saver would wait for ever: end the
+  // run as every wait without a limit does, before the screen changes.
+  if (console_is_headless() && headless_pending() == 0) kbd_wait();
   int row = currow(), col = curcol();
   curset(25, 0);
   SavedBlock screen = saves(0, 0, kScreenRows - 1, kScreenCols - 1);
