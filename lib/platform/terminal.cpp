@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -179,21 +180,14 @@ void put_attr(unsigned char a) {
   out += 'm';
 }
 
-void put_utf8(char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
+// UTF-8 of the glyph of every CP866 code, made once.
+std::string glyphs[256];
+
+void make_glyphs() {
+  if (!glyphs[0].empty()) return;
+  for (int c = 0; c < 256; c++) {
+    char ch = static_cast<char>(c);
+    glyphs[c] = cp866_glyphs_to_utf8(std::string_view(&ch, 1));
   }
 }
 
@@ -205,8 +199,8 @@ void hide_cursor() {
 
 // Shown instead of the screen while the terminal is too small for it.
 void draw_notice() {
-  hide_cursor();
-  out += "\x1b[0m\x1b[H\x1b[2J";
+  out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  cur_visible = false;
   std::string text = reinterpret_cast<const char*>(u8"Нужен экран не меньше 80x25 (сейчас ");
   text += std::to_string(term_cols) + "x" + std::to_string(term_rows) + ")";
   int width = 0;  // in characters
@@ -226,9 +220,10 @@ void draw_notice() {
 }
 
 void draw_cells(const unsigned char* cells) {
-  if (repaint) {
-    hide_cursor();
-    out += "\x1b[0m\x1b[H\x1b[2J";
+  if (repaint) {  // nothing of the terminal's state is known
+    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    cur_visible = false;
+    cur_shape = -1;
     pos_row = pos_col = -1;
     cur_attr = -1;
   }
@@ -242,7 +237,7 @@ void draw_cells(const unsigned char* cells) {
         cur_attr = cells[o + 1];
         put_attr(cells[o + 1]);
       }
-      put_utf8(cp866_glyph(cells[o]));
+      out += glyphs[cells[o]];
       // At the right edge the cursor stays put without autowrap, or
       // moves on where the terminal is wider; either way it is unknown.
       pos_col = col + 1 < kScreenCols ? col + 1 : -1;
@@ -347,6 +342,7 @@ bool term_start() {
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
   active = true;
+  make_glyphs();
   install_signals();
   if (!exit_hook) {
     std::atexit(term_stop);

@@ -187,6 +187,7 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
     })) << t.screen();
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     EXPECT_TRUE(t.wait_screen(U8(u8"Привет, мир! Ёлки-палки"))) << t.screen();
+    EXPECT_TRUE(t.wait_for([&] { return t.tmux("display -p -t demo '#{cursor_flag} #{cursor_x} #{cursor_y}'") == "1 13 6\n"; }));
     t.keys("F3");
     ASSERT_TRUE(t.wait_codes(1));
     EXPECT_EQ(t.codes()[0], 1061);
