@@ -220,6 +220,30 @@ TEST_F(Screen, ScreenSaverShowsStars) {
   EXPECT_FALSE(s.cursor.visible);
 }
 
+TEST_F(Screen, PopUpsOpenFromAnyWaitAndDoNotNest) {
+  scrtest::pattern();
+  std::string before = screen_bytes();
+  // The calendar: Ctrl+R inside it is ignored, so one Esc closes it and the
+  // wait goes on to the next key.
+  headless_keys({18, 18, 27, 'a'});
+  EXPECT_EQ(inkey(0), 'a');
+  EXPECT_EQ(headless_pending(), 0);
+  EXPECT_EQ(scrtest::first_diff(screen_bytes(), before), -1);
+  // The calculator, closed with F10; Ctrl+K inside it does nothing.
+  headless_keys({11, 11, 1068, 'b'});
+  EXPECT_EQ(inkey(0), 'b');
+  EXPECT_EQ(headless_pending(), 0);
+  EXPECT_EQ(scrtest::first_diff(screen_bytes(), before), -1);
+  // The calendar inside the calculator, and back.
+  headless_keys({11, 18, 27, 1068, 'c'});
+  EXPECT_EQ(inkey(5), 'c');
+  // A polling wait: the pop-up runs, then the poll finds nothing.
+  headless_keys({18, 27});
+  EXPECT_EQ(inkey(-1), 0);
+  EXPECT_EQ(scr.lastkey, 0);
+  EXPECT_EQ(scrtest::first_diff(screen_bytes(), before), -1);
+}
+
 TEST_F(Screen, UnlimitedWaitOnAnEmptyQueueEndsTheRun) {
   EXPECT_EXIT(inkey(0), testing::ExitedWithCode(3), "");
 }
