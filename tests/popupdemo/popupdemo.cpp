@@ -1,0 +1,54 @@
+// popupdemo [log]: a screen to open the calendar (Ctrl+R) and the
+// calculator (Ctrl+K) over. Every key that reaches the program is
+// appended to the log, one code a line, after a first line
+// "ready <pid>"; F10 ends it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+
+namespace {
+
+void log_line(int fd, const std::string& line) {
+  std::string s = line + "\n";
+  if (fd >= 0 && write(fd, s.data(), s.size()) < 0) std::perror("popupdemo: log");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* logname = argc > 1 ? argv[1] : "popupdemo.log";
+  int log = open(logname, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  if (log < 0) std::perror(logname);
+  if (!console_terminal()) {
+    std::fprintf(stderr, "popupdemo: standard input and output must be a terminal\n");
+    return 2;
+  }
+  setcolor("Б/С");
+  vclear(0, 0, 24, 79);
+  setcolor("Ж/С+");
+  for (int row = 0; row < 25; row++) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%02d Строка данных, которую закрывают окна. ", row);
+    std::string text = line;
+    while (text.size() < 80) text += "·";
+    vprint(row, 0, text.c_str(), 80);
+  }
+  setcolor("Б/К+");
+  vbox(3, 20, 7, 59, 2, ' ');
+  vprint(5, 23, "Ctrl+R календарь, Ctrl+K калькулятор", 4096);
+  curset(5, 22);
+  log_line(log, "ready " + std::to_string(getpid()));
+  for (;;) {
+    int key = inkey(0);
+    log_line(log, std::to_string(key));
+    if (keyis("AC")) break;
+  }
+  console_restore();
+  return 0;
+}

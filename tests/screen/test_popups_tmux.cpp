@@ -1,0 +1,147 @@
+// The calendar and the calculator in a real terminal: popupdemo runs in a
+// detached tmux session of its own; the screen is read back with
+// capture-pane and the keys go in with send-keys.
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+namespace {
+
+// UTF-8 text, as the terminal shows it (ordinary literals here are CP866).
+std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+long now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
+}
+
+bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+struct Tmux {
+  testutil::TempDir dir;
+  std::string sock;
+  std::string log;
+
+  Tmux() {
+    sock = "flatpopups-" + std::to_string(getpid());
+    log = dir.file("keys.log");
+  }
+  ~Tmux() { tmux("kill-server"); }
+
+  std::string tmux(const std::string& args) {
+    return testutil::run("env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + sock +
+                         " -f /dev/null " + args + " 2>/dev/null");
+  }
+
+  bool start() {
+    tmux("new-session -d -x 80 -y 25 -s demo \"'" FLAT_POPUPDEMO "' '" + log +
+         "'; exec sleep 600\"");
+    return wait_for([&] { return !logged().empty() && screen().find("24 ") != std::string::npos; });
+  }
+
+  std::string screen() { return tmux("capture-pane -p -e -t demo"); }
+  std::string plain() { return tmux("capture-pane -p -t demo"); }
+  std::string row(int r) {
+    std::istringstream in(plain());
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); i++) {
+    }
+    return line;
+  }
+  std::string cursor() { return tmux("display-message -p -t demo '#{cursor_x},#{cursor_y}'"); }
+  void keys(const std::string& names) { tmux("send-keys -t demo " + names); }
+  void text(const std::string& s) { tmux("send-keys -t demo -l '" + s + "'"); }
+
+  std::vector<std::string> logged() {
+    std::vector<std::string> v;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    return v;
+  }
+
+  static bool wait_for(const std::function<bool()>& done, int ms = 10000) {
+    long end = now_ms() + ms;
+    while (!done()) {
+      if (now_ms() > end) return false;
+      usleep(20000);
+    }
+    return true;
+  }
+  bool wait_text(const std::string& s) {
+    return wait_for([&] { return plain().find(s) != std::string::npos; });
+  }
+  bool wait_gone(const std::string& s) {
+    return wait_for([&] { return plain().find(s) == std::string::npos; });
+  }
+  bool wait_screen(const std::string& s) {
+    return wait_for([&] { return screen() == s; });
+  }
+};
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+  return n;
+}
+
+}  // namespace
+
+TEST(PopupsTmux, CalendarAndCalculatorOverAScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  ASSERT_TRUE(t.start()) << t.plain();
+  std::string before = t.screen();
+  std::string cursor = t.cursor();
+  EXPECT_EQ(cursor, "22,5\n");
+
+  // The calendar: three months with their weekdays, over the screen.
+  t.keys("C-r");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Пн."))) << t.plain();
+  EXPECT_EQ(count(t.row(13), u8s(u8"Пн.")), 3) << t.plain();
+  EXPECT_EQ(count(t.row(19), u8s(u8"Вс.")), 3) << t.plain();
+  EXPECT_EQ(count(t.row(11), u8s(u8"г.")), 3) << t.plain();
+  EXPECT_NE(t.row(0).find(u8s(u8"00 Строка данных")), std::string::npos);
+  t.keys("PageDown");
+  t.keys("Down");
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_screen(before)) << t.plain();
+  EXPECT_EQ(t.cursor(), cursor);
+
+  // The calculator: an expression, its tape, Esc twice to leave.
+  t.keys("C-k");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Tочность <F7> (.5) │"))) << t.plain();
+  EXPECT_NE(t.row(24).find(u8s(u8"Перемещение")), std::string::npos) << t.plain();
+  t.text("3*4+2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_text("+3*4+2=")) << t.plain();
+  EXPECT_NE(t.row(19).find(" 14 "), std::string::npos) << t.plain();
+  t.text("/4");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_text("3.50000")) << t.plain();
+  EXPECT_NE(t.row(17).find("14/4="), std::string::npos) << t.plain();
+  t.keys("Up");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(17).find(u8s(u8"╔")) != std::string::npos; })) << t.plain();
+  t.keys("Escape");  // "Сброс": result and tape cleared
+  ASSERT_TRUE(t.wait_gone("3.50000")) << t.plain();
+  EXPECT_EQ(t.plain().find("+3*4+2="), std::string::npos) << t.plain();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_screen(before)) << t.plain();
+  EXPECT_EQ(t.cursor(), cursor);
+
+  // None of the pop-ups' keys reached the program.
+  t.text("a");
+  t.keys("F10");
+  ASSERT_TRUE(t.wait_for([&] { return t.logged().size() >= 3; }));
+  std::vector<std::string> log = t.logged();
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
+            (std::vector<std::string>{"97", "1068"}));
+}
