@@ -1,0 +1,153 @@
+#pragma once
+// The table engine: DBF files kept open in work areas. Every operation acts
+// on the current work area; opening a table makes its area current and
+// Dbfselect switches by name. Field values are text and are never
+// converted.
+#include <cstdint>
+
+#include "support/arrays.h"
+#include "support/dstr.h"
+
+struct Ntobl;  // an open index (index/ntx.h)
+
+// The 32-byte file header. Numbers are little-endian in the file.
+struct DbfHeader {
+  std::uint8_t version;
+  std::uint8_t year, month, day;  // last update, year as its last two digits
+  std::int32_t nrec;              // in an area's copy: the tally (Dbfcount)
+  std::uint16_t hdrlen;           // header length in bytes
+  std::uint16_t reclen;           // record length, deletion flag included
+  std::uint8_t minute, second, second2;
+  std::uint8_t rest[17];
+};
+void dbfhdr_decode(const unsigned char raw[32], DbfHeader* h);
+void dbfhdr_encode(const DbfHeader* h, unsigned char raw[32]);
+
+// One field of an open table.
+struct FieldDesc {
+  char name[12];          // the 11 stored bytes and a NUL of our own
+  char type;              // type letter as stored
+  std::uint16_t offset;   // first byte in the record; the first field is at 1
+  std::uint16_t length;
+  std::uint8_t decimals;
+  char caption[15];       // descriptor bytes 18-31 as read, and a NUL
+  Dstr value;             // length + 1 bytes: the current text, NUL-terminated
+};
+
+struct DbfCond;  // a parsed filter condition (filter.cpp)
+
+// One open table.
+struct WorkArea {
+  DbfHeader header;       // as read; nrec holds the tally
+  Dstr name;              // the table name up to the "." of its last component
+  int nfields;
+  std::uint8_t deleted;   // the loaded record carries the "*" mark
+  std::int32_t recno;     // current record, 0 before the first positioning
+  std::int32_t rafirst;   // first record held in the read-ahead buffer
+  std::uint16_t racap;    // records read at once
+  std::int32_t rafill;    // bytes the last block read returned
+  char* rabuf;            // reclen * capacity + 3 bytes
+  char* recptr;           // the current record inside rabuf
+  FieldDesc* fields;      // nfields entries
+  std::uint8_t modified;  // the file was changed: closing rewrites the header
+  Dstr scope_switch;      // the scope is on while this is set
+  Dstr scope_low;
+  Dstr scope_high;
+  Marr filter;            // the filter text split into groups at "|"
+
+  // Kept by this engine on top of the above.
+  DbfCond* conds;         // the filter's conditions, parsed once
+  int nconds;
+  Dstr filename;          // the file name as opened (name + ".dbf")
+  bool readonly;          // opened for reading only: every write fails
+  bool noeof;             // the file lacks its end-of-file byte
+  int openerr;            // the error of the read/write open, for that failure
+  std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
+};
+
+// The chain of work areas. T_obl is the static first slot; further slots
+// are allocated as tables are opened while others are open.
+struct AreaSlot {
+  WorkArea* area;
+  int handle;
+  std::uint8_t eof, bof;  // saved copies while another slot is current
+  std::int64_t filelen;   // saved copy
+  AreaSlot* next;
+  Ntobl* first;           // the area's index chain
+  Ntobl* ctrl;            // the controlling index, or none
+};
+extern AreaSlot T_obl;
+
+// The state of the current area, mirrored in process-wide variables.
+// Curslot is null when no table is open. Curlen is the file length as the
+// engine counts it: a file that lacks the end-of-file byte counts as if it
+// had it, so records are always (Curlen - hdrlen - 1) / reclen.
+extern AreaSlot* Curslot;
+extern WorkArea* Curarea;
+extern int Curhandle;
+extern std::uint8_t Eofflag, Bofflag;
+extern std::int64_t Curlen;
+
+// Attributes of the field found by the last Getfld or Fldnum.
+extern char fldtype;
+extern std::int16_t fldlen;
+extern std::int16_t flddec;
+
+// The update stamp of the table last opened or closed: header bytes 1, 2,
+// 3, 12, 13, 14 and a 0 byte. Index files keep a copy of it.
+extern unsigned char Dbfstamp[7];
+
+// Opening and closing. Dbfuse returns the area name; the index list and
+// the key-expression list are "*"-separated (either may be null).
+const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead);
+int Dbf_close(const char* name);  // 0, or -1 when no area has that name
+AreaSlot* Dbfselect(const char* name);
+const char* Dbfname();
+int Ntxselect(const char* name);  // 0 when the area has that index, else 1
+
+// Reading and positioning.
+void Dbfread();
+int Dbfsetrec(std::int32_t n);
+int Dbfgoto(std::int32_t n);
+int Dbfeof();
+int Dbfbof();
+std::int32_t Dbfreccount();
+std::int32_t Dbfcount();
+std::int32_t Dbfrecno();
+
+// Record order: what Ntxtop, Ntxbottom and Ntxskip do while the area has
+// no controlling index with a file. Dbfordered tells which applies.
+std::int32_t Dbftop();
+std::int32_t Dbfbottom();
+void Dbfskip(int direction);
+int Dbfordered();
+
+// Fields.
+char* Getfld(const char* name, int number);
+int Fldnum(const char* name);
+int Putfld(const char* name, int number, const char* text);
+
+// Creating and changing tables.
+int Dbf_creat(const char* table, const char* description);
+struct DbStruct {
+  Marr names, types, lengths, decimals, captions;
+};
+int Dbstruct(DbStruct** out);
+void Dbstruct_free(DbStruct** s);
+void Dbfblank();
+void Dbfappend();
+void Dbfwrite();
+void Dbfinsert(std::int32_t n);
+void Dbfdel();
+void Dbfpack();
+
+// Filters and scopes.
+int Dbffilter(const char* text);
+int Dbfvisible();
+int Dbfscope(const char* text);
+int Dbfscopekey(const char* low, const char* high);
+int Dbfinscope(const char* key);
+// The application's filter routine for filters that begin with "*"; the
+// library's own accepts every record.
+extern int (*Dbfuserfilter)(const char* text);
+int Dbfacceptall(const char* text);

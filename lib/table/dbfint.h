@@ -1,0 +1,55 @@
+#pragma once
+// Shared by the files of the table engine only.
+#include <cstddef>
+#include <cstdint>
+
+#include "table/dbf.h"
+
+// Slots: store the current area's flags and length into its slot, and make
+// another slot current (null: none).
+void slot_save();
+void slot_load(AreaSlot* s);
+
+// The table name up to the first "." of its last path component ("\" and
+// "/" both separate components): ../data/x.dbf gives ../data/x.
+void dbf_basename(const char* name, Dstr* out);
+
+// File position of record n (from 1).
+inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
+  return std::int64_t(a->header.hdrlen) + std::int64_t(n - 1) * a->header.reclen;
+}
+
+// Writes n bytes at pos through the current area's handle. A table opened
+// for reading only fails with the error of its open; any other failure
+// ends the run with "who - Ошибка записи файла..." and the system's code.
+void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* who);
+// The same, but a failure of the write itself returns false with the
+// error in file_error(), for callers that put the file back first.
+bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n, const char* who);
+[[noreturn]] void dbf_write_failed(const char* who, int err);
+// Duplicates the handle and closes the duplicate, so that the system
+// records the file as it now stands.
+void dbf_commit(const char* who);
+
+// Every field value becomes length blanks.
+void dbf_blankvalues(WorkArea* a);
+// The record image of the field values: a blank, then each value up to its
+// NUL, padded with blanks to the field length.
+void dbf_image(const WorkArea* a, char* dst);
+// Empties the read-ahead window.
+void dbf_rareset(WorkArea* a);
+// The current record inside the read-ahead window, or null when the window
+// does not hold it.
+char* dbf_current(WorkArea* a);
+// Blanks the bytes of a record image that lie after the last field.
+void dbf_imagetail(const WorkArea* a, char* dst);
+
+// Loads the header stamp bytes into Dbfstamp.
+void dbf_stamp(const unsigned char raw[32]);
+
+// Opens the indexes of the current area from the two "*" lists as Dbfuse
+// does; with rebuild every index that has a file is built anew first.
+void dbf_openindexes(const char* ntxlist, const char* keylist, bool rebuild);
+
+// Releases the parsed filter of an area.
+void dbf_freefilter(WorkArea* a);

@@ -1,0 +1,159 @@
+// Opening a table in a new work area.
+#include <cerrno>
+#include <cstring>
+
+#include "index/ntx.h"
+#include "platform/files.h"
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "support/memory.h"
+#include "table/dbf.h"
+#include "table/dbfint.h"
+
+namespace {
+
+// The read-ahead buffer never grows beyond this, whatever the caller asks.
+constexpr long kMaxWindow = 1L << 24;
+
+const char kBadHeader[] = "Dbfuse - Ошибка в заголовке...";
+
+// A header that cannot hold a table: there is no system error behind it.
+[[noreturn]] void bad_header(int err = 0) { Err_stop(kBadHeader, err ? err : EINVAL); }
+
+// Reads exactly n bytes at the current position, or ends the run.
+void read_exact(int fd, void* buf, std::size_t n) {
+  long got = file_read(fd, buf, n);
+  if (got < 0) bad_header(file_error());
+  if (static_cast<std::size_t>(got) != n) bad_header();
+}
+
+// A fresh slot for the new area: the static first one when nothing is
+// open, else a new one at the end of the chain.
+AreaSlot* new_slot() {
+  if (!Curslot) {
+    std::memset(&T_obl, 0, sizeof T_obl);
+    return &T_obl;
+  }
+  slot_save();
+  AreaSlot* last = &T_obl;
+  while (last->next) last = last->next;
+  AreaSlot* s = static_cast<AreaSlot*>(mem_alloc(sizeof(AreaSlot), "Dbfuse-T_obl:"));
+  std::memset(s, 0, sizeof *s);
+  last->next = s;
+  return s;
+}
+
+// Decodes and checks the field descriptors that follow the header: each
+// one must start before the terminator, carry a NUL in its caption bytes,
+// and all of them must fit the record length.
+void read_fields(WorkArea* a, int fd) {
+  const DbfHeader& h = a->header;
+  if (h.reclen == 0 || h.hdrlen < 64) bad_header();
+  int n = h.hdrlen / 32 - 1;
+  // The descriptors and their 0x0D terminator must lie within the header.
+  if (h.hdrlen < 32 + 32 * n + 1) bad_header();
+  std::size_t bytes = static_cast<std::size_t>(32) * n;
+  unsigned char* d = static_cast<unsigned char*>(mem_alloc(bytes, "Dbfuse-Field:"));
+  read_exact(fd, d, bytes);
+
+  a->nfields = n;
+  a->fields = static_cast<FieldDesc*>(mem_alloc(sizeof(FieldDesc) * n, "Dbfuse-Field:"));
+  std::memset(a->fields, 0, sizeof(FieldDesc) * n);
+  std::int32_t offset = 1;
+  for (int i = 0; i < n; i++) {
+    const unsigned char* p = d + 32 * i;
+    FieldDesc& f = a->fields[i];
+    if (p[0] == 0x0D || !std::memchr(p + 18, 0, 14)) {
+      mem_free(d);
+      bad_header();
+    }
+    std::memcpy(f.name, p, 11);
+    f.type = static_cast<char>(p[11]);
+    if (f.type == 'C' || f.type == 'c') {
+      f.length = static_cast<std::uint16_t>(p[16] | (p[17] << 8));
+      f.decimals = 0;
+    } else {
+      f.length = p[16];
+      f.decimals = p[17];
+    }
+    std::memcpy(f.caption, p + 18, 14);
+    f.offset = static_cast<std::uint16_t>(offset);
+    offset += f.length;
+    if (offset > h.reclen) {
+      mem_free(d);
+      bad_header();
+    }
+  }
+  mem_free(d);
+  for (int i = 0; i < n; i++) STRSIM(&a->fields[i].value, a->fields[i].length, 0);
+}
+
+// The file length as the engine counts it: a file that ends right after a
+// record without the end-of-file byte is counted as if it had one, and so
+// is a header without records.
+std::int64_t counted_length(WorkArea* a, int fd) {
+  std::int64_t size = file_size(fd);
+  if (size < 0) bad_header(file_error());
+  std::int64_t hdr = a->header.hdrlen;
+  a->noeof = true;
+  if (size <= hdr) return hdr + 1;
+  if ((size - hdr) % a->header.reclen != 0) {
+    a->noeof = false;
+    return size;
+  }
+  unsigned char last = 0;
+  if (file_seek(fd, size - 1, 0) < 0 || file_read(fd, &last, 1) != 1) bad_header(file_error());
+  a->noeof = last != 0x1A;
+  return a->noeof ? size + 1 : size;
+}
+
+}  // namespace
+
+const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead) {
+  AreaSlot* slot = new_slot();
+  slot_load(slot);
+  WorkArea* a = static_cast<WorkArea*>(mem_alloc(sizeof(WorkArea), "Dbfuse-DB*:"));
+  std::memset(a, 0, sizeof *a);
+
+  dbf_basename(table, &a->name);
+  STRCPYV(&a->filename, a->name, ".dbf", nullptr);
+  bool readonly = false;
+  int fd = file_open_rw_or_ro(a->filename, &readonly);
+  if (fd < 0) {
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Dbfuse - Ошибка открытия файла ", a->filename, nullptr);
+    Err_stop(msg, file_error());
+  }
+  a->readonly = readonly;
+  if (readonly) a->openerr = file_error() ? file_error() : EACCES;
+
+  unsigned char raw[32];
+  read_exact(fd, raw, 32);
+  dbfhdr_decode(raw, &a->header);
+  read_fields(a, fd);
+  dbf_stamp(raw);
+  std::int64_t len = counted_length(a, fd);
+
+  int reclen = a->header.reclen;
+  long cap = readahead > 0 ? readahead : 2048 / reclen + 1;
+  if (cap > 65535) cap = 65535;
+  if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
+  a->racap = static_cast<std::uint16_t>(cap);
+  a->rabytes = static_cast<std::int32_t>(reclen * cap);
+  a->rabuf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(a->rabytes) + 3, "Dbfuse-DB*:"));
+  std::memset(a->rabuf, 0, static_cast<std::size_t>(a->rabytes) + 3);
+  a->recptr = a->rabuf;
+
+  slot->area = a;
+  slot->handle = fd;
+  slot->eof = slot->bof = 0;
+  slot->filelen = len;
+  slot->next = nullptr;
+  slot->first = slot->ctrl = nullptr;
+  slot_load(slot);
+  a->header.nrec = Dbfreccount();
+
+  if (ntxlist) dbf_openindexes(ntxlist, keylist, false);
+  Ntxtop();
+  return Curarea->name;
+}

@@ -1,0 +1,80 @@
+// Field values by name or number.
+#include <cstring>
+
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "table/dbf.h"
+#include "table/dbfint.h"
+
+namespace {
+
+char no_text[1];
+
+// Index from 0 of the first field of that name, or -1.
+int find(const WorkArea* a, const char* name) {
+  for (int i = 0; i < a->nfields; i++)
+    if (STRICMPB(a->fields[i].name, name) == 0) return i;
+  return -1;
+}
+
+void set_attributes(const FieldDesc& f) {
+  fldtype = f.type;
+  fldlen = static_cast<std::int16_t>(f.length);
+  flddec = f.decimals;
+}
+
+[[noreturn]] void no_name(const char* prefix, const char* name, int count) {
+  Dstr msg = nullptr;
+  STRCPYV(&msg, prefix, name, nullptr);
+  Err_stop(msg, count);
+}
+
+}  // namespace
+
+char* Getfld(const char* name, int number) {
+  WorkArea* a = Curarea;
+  if (!a) return no_text;
+  int i;
+  if (!name || !*name) {
+    if (number == 0) number = 1;
+    if (number < 1 || number > a->nfields) Err_stop("Getfld - Нет поля с указанным номером..", number);
+    i = number - 1;
+  } else {
+    i = find(a, name);
+    if (i < 0) no_name("Getfld - Нет поля с указанным именем : ", name, a->nfields);
+  }
+  set_attributes(a->fields[i]);
+  return a->fields[i].value;
+}
+
+int Fldnum(const char* name) {
+  WorkArea* a = Curarea;
+  if (!a || !name) return 0;
+  int i = find(a, name);
+  if (i < 0) return 0;
+  set_attributes(a->fields[i]);
+  return i + 1;
+}
+
+int Putfld(const char* name, int number, const char* text) {
+  WorkArea* a = Curarea;
+  if (!a) return -1;
+  int i;
+  if (!name || !*name) {
+    if (number < 1 || number > a->nfields) Err_stop("Putfld - Нет поля с указанным номером...", number - 1);
+    i = number - 1;
+  } else {
+    i = find(a, name);
+    if (i < 0) no_name("Putfld - Нет поля с указанным именем ", name, a->nfields);
+  }
+  FieldDesc& f = a->fields[i];
+  if (!text) text = "";
+  std::size_t n = strnlen(text, f.length);
+  std::memmove(f.value, text, n);  // the text may be the value itself
+  f.value[n] = '\0';
+  return 0;
+}
+
+void Dbfblank() {
+  if (Curarea) dbf_blankvalues(Curarea);
+}

@@ -1,0 +1,75 @@
+// Writing the table file, and the record image written.
+#include <cstring>
+
+#include "platform/files.h"
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "table/dbf.h"
+#include "table/dbfint.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* who, const char* what, int err) {
+  Dstr msg = nullptr;
+  STRCPYV(&msg, who, what, nullptr);
+  Err_stop(msg, err);
+}
+
+}  // namespace
+
+[[noreturn]] void dbf_write_failed(const char* who, int err) {
+  fail(who, " - Ошибка записи файла...", err);
+}
+
+bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+  WorkArea* a = Curarea;
+  if (a->readonly) fail("Dbfuse - Ошибка открытия файла ", a->filename, a->openerr);
+  if (file_seek(Curhandle, pos, 0) < 0) fail(who, " - Ошибка установки на запись...", file_error());
+  return file_write(Curhandle, buf, n) >= 0;
+}
+
+void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+  if (!dbf_try_write(pos, buf, n, who)) dbf_write_failed(who, file_error());
+}
+
+void dbf_commit(const char* who) {
+  int dup = file_dup(Curhandle);
+  if (dup < 0 || file_close(dup) != 0) dbf_write_failed(who, file_error());
+}
+
+void dbf_blankvalues(WorkArea* a) {
+  for (int i = 0; i < a->nfields; i++) {
+    FieldDesc& f = a->fields[i];
+    std::memset(f.value, ' ', f.length);
+    f.value[f.length] = '\0';
+  }
+}
+
+void dbf_image(const WorkArea* a, char* dst) {
+  dst[0] = ' ';
+  for (int i = 0; i < a->nfields; i++) {
+    const FieldDesc& f = a->fields[i];
+    std::size_t n = strnlen(f.value, f.length);
+    std::memcpy(dst + f.offset, f.value, n);
+    std::memset(dst + f.offset + n, ' ', f.length - n);
+  }
+}
+
+void dbf_imagetail(const WorkArea* a, char* dst) {
+  std::size_t used = 1;
+  if (a->nfields) used = a->fields[a->nfields - 1].offset + a->fields[a->nfields - 1].length;
+  if (used < a->header.reclen) std::memset(dst + used, ' ', a->header.reclen - used);
+}
+
+void dbf_rareset(WorkArea* a) {
+  a->rafirst = 0;
+  a->rafill = 0;
+  a->recptr = a->rabuf;
+}
+
+char* dbf_current(WorkArea* a) {
+  std::int32_t held = a->rafill / a->header.reclen;
+  std::int32_t n = a->recno;
+  if (n < 1 || n < a->rafirst || n > a->rafirst + held - 1) return nullptr;
+  return a->rabuf + std::int64_t(n - a->rafirst) * a->header.reclen;
+}

@@ -1,0 +1,117 @@
+// Loading the current record through the read-ahead window, and
+// positioning by record number.
+#include <cstring>
+
+#include "index/ntx.h"
+#include "platform/files.h"
+#include "support/errors.h"
+#include "table/dbf.h"
+#include "table/dbfint.h"
+
+namespace {
+
+// Brings record n into the window; false (after the report) when it
+// cannot be read.
+bool fill_window(WorkArea* a, std::int32_t n) {
+  const int reclen = a->header.reclen;
+  std::int32_t first = a->rafirst;
+  if (n >= first) {
+    first = n;  // reading forward: a new block starts at the wanted record
+  } else {
+    // Reading backward: the window moves back in whole blocks.
+    std::int32_t blocks = (first - n + a->racap - 1) / a->racap;
+    first -= blocks * a->racap;
+  }
+  if (first < 1) first = 1;
+  if (file_seek(Curhandle, dbf_recpos(a, first), 0) < 0) {
+    Err_wait("Dbfread - Ошибка установки на запись...", file_error());
+    return false;
+  }
+  long got = file_read(Curhandle, a->rabuf, static_cast<std::size_t>(a->rabytes));
+  if (got < 0) {
+    dbf_rareset(a);
+    Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));
+    return false;
+  }
+  a->rafirst = first;
+  a->rafill = static_cast<std::int32_t>(got);
+  // A file cut short by someone else: the record is not there.
+  if (std::int64_t(n - first + 1) * reclen > got) {
+    Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Dbfread() {
+  WorkArea* a = Curarea;
+  if (!a) return;
+  std::int32_t count = Dbfreccount();
+  if (count == 0) {
+    Eofflag = Bofflag = 1;
+    a->recptr = a->rabuf;
+    a->deleted = 0;
+    dbf_blankvalues(a);
+    return;
+  }
+  std::int32_t n = a->recno;
+  if (n < 1 || n > count) return;  // nothing to load
+  char* rec = dbf_current(a);
+  if (!rec) {
+    if (!fill_window(a, n)) return;
+    rec = dbf_current(a);
+  }
+  a->recptr = rec;
+  a->deleted = rec[0] == '*';
+  for (int i = 0; i < a->nfields; i++) {
+    FieldDesc& f = a->fields[i];
+    std::memcpy(f.value, rec + f.offset, f.length);
+    f.value[f.length] = '\0';
+  }
+  // Each index keeps the key of the loaded record, so that a rewrite can
+  // find the record's old keys.
+  if (Curslot->first) {
+    Ntobl* keep = Curslot->ctrl;
+    for (Ntobl* d = Curslot->first; d; d = d->next) {
+      if (d->handle < 0) continue;
+      Curslot->ctrl = d;
+      Ntxkey();
+    }
+    Curslot->ctrl = keep;
+  }
+}
+
+namespace {
+
+void place(std::int32_t n) {
+  std::int32_t count = Dbfreccount();
+  if (n <= 0) {
+    Bofflag = 1;
+    n = 1;
+  }
+  if (n > count) {
+    Eofflag = 1;
+    n = count;
+  }
+  Curarea->recno = n;
+  Dbfread();
+}
+
+}  // namespace
+
+int Dbfsetrec(std::int32_t n) {
+  if (!Curarea) return 0;
+  if (!Curslot->ctrl) Eofflag = Bofflag = 0;
+  place(n);
+  return 0;
+}
+
+int Dbfgoto(std::int32_t n) {
+  if (!Curarea) return 0;
+  Eofflag = Bofflag = 0;
+  place(n);
+  if (Dbfordered()) Ntxgorec(Curslot->ctrl->key, Curarea->recno);
+  return 0;
+}

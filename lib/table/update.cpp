@@ -1,0 +1,126 @@
+// Appending, rewriting and marking records deleted.
+#include <cstring>
+
+#include "index/ntx.h"
+#include "platform/files.h"
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "support/memory.h"
+#include "table/dbf.h"
+#include "table/dbfint.h"
+
+void Dbfappend() {
+  WorkArea* a = Curarea;
+  if (!a) return;
+  const int reclen = a->header.reclen;
+  const std::int32_t count = Dbfreccount();
+  // The new record goes where the end-of-file byte is (or would be), and a
+  // new one follows it, in one write.
+  const std::int64_t pos = dbf_recpos(a, count + 1);
+  char* img = a->rabuf;
+  dbf_imagetail(a, img);
+  dbf_image(a, img);
+  img[reclen] = 0x1A;
+  a->deleted = 0;
+  if (!dbf_try_write(pos, img, static_cast<std::size_t>(reclen) + 1, "Dbfappend")) {
+    // Put the file back as it was, so that a full disk damages nothing.
+    int err = file_error();
+    dbf_rareset(a);
+    std::int64_t old = Curlen - (a->noeof ? 1 : 0);
+    if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
+      const char eof = 0x1A;
+      dbf_try_write(pos, &eof, 1, "Dbfappend");
+    }
+    dbf_write_failed("Dbfappend", err);
+  }
+  a->noeof = false;
+  a->header.nrec++;
+  Curlen = pos + reclen + 1;
+  a->recno = count + 1;
+  a->rafirst = a->recno;
+  a->rafill = reclen;
+  a->recptr = a->rabuf;
+  a->modified = 1;
+  Eofflag = Bofflag = 0;
+  dbf_commit("Dbfappend");
+
+  if (Curslot->first) {
+    Ntobl* keep = Curslot->ctrl;
+    for (Ntobl* d = Curslot->first; d; d = d->next) {
+      if (d->handle < 0) continue;
+      Curslot->ctrl = d;
+      Ikey_add();
+    }
+    Curslot->ctrl = keep;
+  }
+}
+
+namespace {
+
+// Replaces the keys that changed with the rewrite of the current record.
+void change_keys() {
+  Marr old = nullptr;
+  int n = 0;
+  for (Ntobl* d = Curslot->first; d; d = d->next)
+    if (d->handle >= 0) M_AADD(&old, d->key), n++;
+  if (!n) return;
+  Ntobl* keep = Curslot->ctrl;
+  Dstr fresh = nullptr;
+  int i = 0;
+  for (Ntobl* d = Curslot->first; d; d = d->next) {
+    if (d->handle < 0) continue;
+    const char* before = old[++i];
+    Curslot->ctrl = d;
+    STRCPY(&fresh, Ntxkey());
+    if (STRCMPB(fresh, before) != 0) {
+      Ntxgorec(before, Curarea->recno);
+      Ikey_change(before, fresh);
+    }
+  }
+  Curslot->ctrl = keep;
+  STRFREE(&fresh);
+  M_AFREE(&old);
+}
+
+}  // namespace
+
+void Dbfwrite() {
+  WorkArea* a = Curarea;
+  if (!a || Dbfreccount() == 0 || a->recno < 1 || a->recno > Dbfreccount()) return;
+  const int reclen = a->header.reclen;
+  char* rec = dbf_current(a);
+  if (!rec) {
+    // The window does not hold the record: it becomes the window's only one,
+    // with the bytes after the last field as they are in the file.
+    rec = a->rabuf;
+    a->rafirst = a->recno;
+    a->rafill = 0;
+    if (file_seek(Curhandle, dbf_recpos(a, a->recno), 0) < 0 ||
+        file_read(Curhandle, rec, static_cast<std::size_t>(reclen)) != reclen)
+      dbf_imagetail(a, rec);
+    a->rafill = reclen;
+  }
+  dbf_image(a, rec);
+  a->recptr = rec;
+  a->deleted = 0;
+  dbf_write_at(dbf_recpos(a, a->recno), rec, static_cast<std::size_t>(reclen), "Dbfwrite");
+  dbf_commit("Dbfwrite");
+  if (Curslot->first) change_keys();
+  a->modified = 1;
+}
+
+void Dbfdel() {
+  WorkArea* a = Curarea;
+  // Without a current record there is nothing to mark.
+  if (!a || a->recno < 1 || a->recno > Dbfreccount()) return;
+  if (!a->deleted) a->header.nrec--;
+  a->deleted = 1;
+  if (char* rec = dbf_current(a)) rec[0] = '*';
+  if (file_seek(Curhandle, dbf_recpos(a, a->recno), 0) < 0) {
+    Err_wait("Dbfdel - Ошибка установки на запись...", file_error());
+    return;
+  }
+  const char mark = '*';
+  dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
+  a->modified = 1;
+}
