@@ -1,6 +1,6 @@
 #pragma once
-// The index engine as the table engine sees it: the descriptors of open
-// indexes and the calls the table engine makes. An area's indexes form a
+// The index engine: the descriptors of open indexes and the calls the
+// table engine and the rest of the library make. An area's indexes form a
 // chain from AreaSlot::first; AreaSlot::ctrl is the controlling one. A
 // placeholder descriptor ("Fikt_area", handle -1) has no file and makes
 // navigation run in record order.
@@ -9,14 +9,19 @@
 #include "support/arrays.h"
 #include "support/dstr.h"
 
-// One level of the path from the root to the current entry.
+// One level of the path from the root to the current entry. The top node
+// holds the root page; each node below holds the page its upper node's
+// position leads to (or one of an earlier path, below the current node).
 struct Uzel {
   std::int16_t n;    // keys in the page held
   std::int16_t pos;  // position in that page, from 0
   char* page;        // 1024-byte page buffer
   Uzel* down;
   Uzel* up;
+  std::uint32_t offset;  // file offset of the page held; 0 when none
 };
+
+struct NtxKeyPart;  // one part of a key expression, resolved (keyexpr.cpp)
 
 // One open index.
 struct Ntobl {
@@ -28,12 +33,24 @@ struct Ntobl {
   char* entry;                 // current entry, inside node->page
   Uzel* node;                  // node holding the current position
   Ntobl* next;
+
+  // Kept by the index engine on top of the above.
+  NtxKeyPart* kparts;          // parts resolved against the table's fields
+  int nkparts;
+  int keysize;                 // from the header
+  int maxkeys;
+  Uzel* top;                   // root level; the chain has one node per level
+  std::int64_t filesize;       // where the next new page goes
+  bool dirty;                  // pages written since the index was opened
+  bool exact;                  // the last Ntxgorec found its entry
+  bool repairing;
+  char* ekey;                  // scratch: a current entry's key with a NUL
 };
 
 // Opening and closing (the current area's chain).
 const char* Ntxuse(const char* file, const char* expr);  // the index name, or null
 void Ntxfikt();
-int ntxclose(const char* name);  // 0 closed; 1 not found or header not written
+int ntxclose(const char* name);  // 0 closed; 1 not found
 const char* Ntxexpr();           // key expression of the controlling index, or null
 
 // Navigation: index order when the controlling index has a file, record
@@ -43,11 +60,26 @@ std::int32_t Ntxbottom();
 void Ntxskip(int direction);
 int Ntxfind(const char* text, int load);
 void Ntxgorec(const char* key, std::int32_t recno);
+extern std::uint8_t Ntxfound;  // result of the last Ntxfind
 
 // Keys of the controlling index.
 char* Ntxkey();  // key of the loaded record, into the descriptor's key buffer
 void Ikey_add();
 void Ikey_change(const char* oldkey, const char* newkey);
 
-// Builds the index file from the current area (handle -1: creates it).
+// Builds the index file from the current area (handle -1: creates it; an
+// open handle is truncated and rewritten). Every caller passes fill 100.
 void Ntxrebuild(const char* expr, const char* name, int fill, int handle);
+
+// The rebuild shows its progress window while this is set (the default).
+extern int Ntxprogress;
+
+// The application's routine for "#" key parts: given the text after "#",
+// it may leave the part's text in *out (the caller releases it) and
+// returns the part's length. The library's own adds nothing.
+extern int (*Ntxuserkey)(const char* text, Dstr* out);
+int Ntxnokey(const char* text, Dstr* out);
+
+// The form driver's mode, shown by the warning of Ntxgorec; the form
+// engine keeps it current.
+extern int Ntxwarnmode;

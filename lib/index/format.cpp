@@ -1,0 +1,73 @@
+// Index file layout: header and page construction and the checks applied
+// to everything read back from a file.
+#include "index/format.h"
+
+Layout ntx_layout(int keysize) {
+  Layout l;
+  l.keysize = keysize;
+  l.item = keysize + 8;
+  l.maxkeys = ntx_maxkeys(keysize);
+  l.e0 = 4 + 2 * l.maxkeys;
+  return l;
+}
+
+void ntx_page_clear(char* page, const Layout& l) {
+  std::memset(page, 0, NTX_PAGE);
+  for (int i = 1; i <= l.maxkeys + 1; i++) ntx_setslot(page, i, l.e0 + (i - 1) * l.item);
+}
+
+void ntx_header_make(char* h, int keysize, const char* expr) {
+  std::memset(h, 0, NTX_HEAD);
+  int m = ntx_maxkeys(keysize);
+  wr16(h + H_SIG, 6);
+  wr16(h + H_VER, 1);
+  wr16(h + H_ITEM, static_cast<unsigned>(keysize + 8));
+  wr16(h + H_KEY, static_cast<unsigned>(keysize));
+  wr16(h + H_MAX, static_cast<unsigned>(m));
+  wr16(h + H_HALF, static_cast<unsigned>(m / 2));
+  std::size_t n = std::strlen(expr);
+  if (n > NTX_MAXEXPR) n = NTX_MAXEXPR;
+  std::memcpy(h + H_EXPR, expr, n);
+}
+
+bool ntx_header_ok(const char* h, std::int64_t filesize) {
+  if (rd16(h + H_SIG) != 6) return false;
+  int k = rd16(h + H_KEY);
+  if (k > NTX_MAXKEY) return false;
+  if (rd16(h + H_ITEM) != k + 8) return false;
+  int m = rd16(h + H_MAX);
+  if (m != ntx_maxkeys(k) || rd16(h + H_HALF) != m / 2) return false;
+  if (std::memchr(h + H_EXPR, 0, 256) == nullptr) return false;
+  std::uint32_t root = rd32(h + H_ROOT);
+  if (root == 0 || root % NTX_PAGE != 0) return false;
+  return static_cast<std::int64_t>(root) + NTX_PAGE <= filesize;
+}
+
+bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t filesize,
+                 std::int64_t maxrec) {
+  int n = ntx_count(page);
+  if (n > l.maxkeys) return false;
+  // The m + 1 slot words must name every entry slot exactly once.
+  bool seen[NTX_PAGE / 8 + 2] = {};
+  for (int i = 1; i <= l.maxkeys + 1; i++) {
+    int w = ntx_slot(page, i) - l.e0;
+    if (w < 0 || w % l.item != 0) return false;
+    int s = w / l.item;
+    if (s > l.maxkeys || seen[s]) return false;
+    seen[s] = true;
+  }
+  for (int i = 1; i <= n + 1; i++) {
+    const char* e = ntx_entry(page, i);
+    std::uint32_t c = e_child(e);
+    if (leaf) {
+      if (c != 0) return false;
+    } else if (c == 0 || c % NTX_PAGE != 0 || static_cast<std::int64_t>(c) + NTX_PAGE > filesize) {
+      return false;
+    }
+    if (i <= n) {
+      std::uint32_t r = e_recno(e);
+      if (r == 0 || static_cast<std::int64_t>(r) > maxrec) return false;
+    }
+  }
+  return true;
+}

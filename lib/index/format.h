@@ -1,0 +1,84 @@
+#pragma once
+// Index file layout: 1024-byte pages, page 0 the header, little-endian
+// integers. Shared by every part of the index engine.
+#include <cstdint>
+#include <cstring>
+
+constexpr int NTX_PAGE = 1024;
+constexpr int NTX_HEAD = 286;      // header bytes read and rewritten
+constexpr int NTX_MAXKEY = 330;    // longer keys leave fewer than two per page
+constexpr int NTX_MAXEXPR = 255;   // the expression field holds 256 bytes with its NUL
+constexpr int NTX_MAXDEPTH = 40;   // far beyond any tree of 2^31 keys
+
+// Header fields (byte offsets).
+enum {
+  H_SIG = 0,
+  H_VER = 2,
+  H_ROOT = 4,
+  H_FREE = 8,
+  H_ITEM = 12,
+  H_KEY = 14,
+  H_DEC = 16,
+  H_MAX = 18,
+  H_HALF = 20,
+  H_EXPR = 22,
+  H_UNIQ = 278,
+  H_STAMP = 279,  // 6 bytes and a 0
+};
+
+inline std::uint16_t rd16(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
+}
+inline std::uint32_t rd32(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t(u[0]) | (std::uint32_t(u[1]) << 8) | (std::uint32_t(u[2]) << 16) |
+         (std::uint32_t(u[3]) << 24);
+}
+inline void wr16(char* p, unsigned v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+inline void wr32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Keys per page for a key size: each key costs its entry (key + 8) and a
+// slot word; one entry holds the last child; the count is made even.
+inline int ntx_maxkeys(int keysize) { return 2 * ((1022 / (keysize + 10) - 1) / 2); }
+
+// What a page of one index looks like.
+struct Layout {
+  int keysize;
+  int item;     // entry size: child, record number, key
+  int maxkeys;  // m
+  int e0;       // offset of the first entry slot
+};
+Layout ntx_layout(int keysize);
+
+// Entry i (1-based, in key order) of a page, through the slot table.
+inline int ntx_slot(const char* page, int i) { return rd16(page + 2 * i); }
+inline void ntx_setslot(char* page, int i, int v) { wr16(page + 2 * i, static_cast<unsigned>(v)); }
+inline char* ntx_entry(char* page, int i) { return page + ntx_slot(page, i); }
+inline const char* ntx_entry(const char* page, int i) { return page + ntx_slot(page, i); }
+inline int ntx_count(const char* page) { return rd16(page); }
+inline std::uint32_t e_child(const char* e) { return rd32(e); }
+inline std::uint32_t e_recno(const char* e) { return rd32(e + 4); }
+inline const char* e_key(const char* e) { return e + 8; }
+
+// A cleared page with its slot table in sequential layout.
+void ntx_page_clear(char* page, const Layout& l);
+
+// The header of a new index: signature, sizes, expression; root and stamp 0.
+void ntx_header_make(char* h, int keysize, const char* expr);
+
+// Whether a header read from a file of the given size can be used: sizes
+// consistent with the key size, expression NUL-terminated, root a page of
+// the file.
+bool ntx_header_ok(const char* h, std::int64_t filesize);
+
+// Whether a page read from the file is sound: key count, slot words (a
+// permutation of the entry slots), children (all 0 in a leaf, pages of the
+// file in an inner page), record numbers of the keys within 1..maxrec.
+bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t filesize,
+                 std::int64_t maxrec);

@@ -1,0 +1,181 @@
+// Opening and closing indexes, the placeholder index, and the repair of
+// an index found damaged while in use.
+#include <cstring>
+
+#include "index/ntxint.h"
+#include "platform/files.h"
+#include "support/errors.h"
+#include "support/memory.h"
+#include "table/dbfint.h"
+
+namespace {
+
+void link(Ntobl* d) {
+  if (!Curslot->first) {
+    Curslot->first = d;
+  } else {
+    Ntobl* p = Curslot->first;
+    while (p->next) p = p->next;
+    p->next = d;
+  }
+  Curslot->ctrl = d;
+}
+
+Ntobl* descriptor() {
+  const char* label = Curslot->first ? "Ntxuse-Sled:" : "Ntxuse-Ntobl:";
+  Ntobl* d = static_cast<Ntobl*>(mem_alloc(sizeof(Ntobl), label));
+  std::memset(d, 0, sizeof *d);
+  d->handle = -1;
+  return d;
+}
+
+void release(Ntobl* d) {
+  ntx_nodes_free(d);
+  STRFREE(&d->name);
+  STRFREE(&d->key);
+  M_AFREE(&d->parts);
+  mem_free(d->kparts);
+  mem_free(d->ekey);
+  mem_free(d);
+}
+
+const char* header_expr(const Ntobl* ix) { return reinterpret_cast<const char*>(ix->header) + H_EXPR; }
+
+bool stamp_matches(const Ntobl* ix) { return std::memcmp(ix->header + H_STAMP, Dbfstamp, 6) == 0; }
+
+// The key buffer: the key size of the index and a NUL.
+void key_buffer(Ntobl* ix) {
+  STRSIM(&ix->key, ix->keysize, ' ');
+}
+
+// Rebuilds an open index into its own file. Meanwhile it counts as having
+// no file, so that loading a record computes no key for it.
+void rebuild_open(Ntobl* ix, const char* expr) {
+  int fd = ix->handle;
+  ix->handle = -1;
+  Ntxrebuild(expr, ix->name, 100, fd);
+  ix->handle = fd;
+}
+
+}  // namespace
+
+const char* Ntxuse(const char* file, const char* expr) {
+  if (!Curslot || !Curarea) return nullptr;
+  if (!expr) expr = "";
+  Dstr name = nullptr;
+  dbf_basename(file, &name);
+  Dstr path = nullptr;
+  STRCPYV(&path, name, ".ntx", nullptr);
+
+  // The expression is resolved first: a bad one ends the run before any
+  // file is touched, and the key parts exist before any rebuild.
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  int keylen = ntx_parse(expr, &parts, &kp, &nkp, "Ntxuse");
+
+  if (!FEXIST(path)) Ntxrebuild(expr, name, 100, -1);
+
+  Ntobl* ix = descriptor();
+  link(ix);
+  ix->name = name;
+  ix->parts = parts;
+  ix->kparts = kp;
+  ix->nkparts = nkp;
+  ix->keysize = keylen;
+  key_buffer(ix);
+  ix->ekey = static_cast<char*>(mem_alloc(keylen + 1, "Ntxuse-Key:"));
+
+  ix->handle = file_open(path, true);
+  if (ix->handle < 0) {
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Ntxuse - Ошибка открытия файла ", path, nullptr);
+    Err_stop(msg, file_error());
+  }
+  STRFREE(&path);
+
+  // Read the header as it stands to see whether it can be trusted.
+  char h[NTX_HEAD];
+  long got = file_read(ix->handle, h, NTX_HEAD);
+  if (got < 0) Err_stop("Ntxuse - Ошибка в заголовке...", file_error());
+  std::int64_t size = file_size(ix->handle);
+  bool sound = got == NTX_HEAD && ntx_header_ok(h, size) && rd16(h + H_KEY) == keylen;
+  if (sound) std::memcpy(ix->header, h, NTX_HEAD);
+  bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix);
+  if (!fresh || !ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) {
+    rebuild_open(ix, expr);
+    if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
+  }
+  key_buffer(ix);
+  Curarea->racap = 1;  // index order visits records at random
+  Ntxtop();
+  return ix->name;
+}
+
+void Ntxfikt() {
+  if (!Curslot) return;
+  Ntobl* d = descriptor();
+  STRCPY(&d->name, "Fikt_area");
+  link(d);
+}
+
+int ntxclose(const char* name) {
+  if (!Curslot) return 1;
+  Ntobl* c = ntx_ctrl();
+  const char* want = name ? name : (c ? c->name : "Fikt_area");
+  Ntobl* prev = nullptr;
+  Ntobl* d = Curslot->first;
+  while (d && STRICMPB(d->name, want) != 0) prev = d, d = d->next;
+  if (!d) {
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Нет индекса ", want, nullptr);
+    Err_wait(msg, 2);
+    STRFREE(&msg);
+    return 1;
+  }
+  if (!prev) {
+    Curslot->first = d->next;
+    Curslot->ctrl = d->next;
+  } else {
+    prev->next = d->next;
+    Curslot->ctrl = prev;
+  }
+  if (d->handle >= 0) {
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "ntxclose - Ошибка при записи заголовка ", name ? name : "", nullptr);
+    // The pages reach the disk before the stamp that vouches for them.
+    if (d->dirty && file_sync(d->handle) < 0) Err_stop(msg, file_error());
+    std::memcpy(d->header + H_STAMP, Dbfstamp, 7);
+    if (file_seek(d->handle, 0, 0) != 0 || file_write(d->handle, d->header, NTX_HEAD) < 0 ||
+        file_close(d->handle) < 0)
+      Err_stop(msg, file_error());
+    STRFREE(&msg);
+  }
+  release(d);
+  return 0;
+}
+
+const char* Ntxexpr() {
+  Ntobl* ix = ntx_ctrl();
+  return ix ? header_expr(ix) : nullptr;
+}
+
+void ntx_repair(Ntobl* ix) {
+  if (ix->repairing) ntx_broken(ix);
+  ix->repairing = true;
+  Ntobl* was = Curslot->ctrl;
+  Curslot->ctrl = ix;
+  Dstr expr = nullptr;
+  STRCPY(&expr, header_expr(ix));
+  rebuild_open(ix, expr);
+  STRFREE(&expr);
+  if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
+  Curslot->ctrl = was;
+  ix->repairing = false;
+}
+
+void ntx_broken(Ntobl* ix) {
+  Dstr msg = nullptr;
+  STRCPYV(&msg, "Ntxuse - Индекс испорчен: ", ix->name, nullptr);
+  Err_stop(msg, 4);
+}

@@ -1,0 +1,135 @@
+// Pages and the header on the disk, the node chain in memory, and the
+// checks that keep a damaged file from being followed.
+#include <cstring>
+
+#include "index/ntxint.h"
+#include "platform/files.h"
+#include "support/errors.h"
+#include "support/memory.h"
+
+namespace {
+
+[[noreturn]] void io_failed(const char* msg) { Err_stop(msg, file_error()); }
+
+bool seek_to(int fd, std::int64_t off) { return file_seek(fd, off, 0) == off; }
+
+}  // namespace
+
+Ntobl* ntx_ctrl() {
+  if (!Curslot || !Curslot->ctrl || Curslot->ctrl->handle < 0) return nullptr;
+  return Curslot->ctrl;
+}
+
+Uzel* ntx_node_new(const char* label) {
+  Uzel* u = static_cast<Uzel*>(mem_alloc(sizeof(Uzel), label));
+  std::memset(u, 0, sizeof *u);
+  u->page = static_cast<char*>(mem_alloc(NTX_PAGE, label));
+  std::memset(u->page, 0, NTX_PAGE);
+  return u;
+}
+
+void ntx_nodes_free(Ntobl* ix) {
+  Uzel* u = ix->top;
+  while (u) {
+    Uzel* d = u->down;
+    mem_free(u->page);
+    mem_free(u);
+    u = d;
+  }
+  ix->top = ix->node = nullptr;
+  ix->entry = nullptr;
+}
+
+void ntx_forget(Ntobl* ix) {
+  for (Uzel* u = ix->top; u; u = u->down) u->offset = 0;
+}
+
+void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
+  if (u->offset == offset && offset != 0) return;
+  u->offset = 0;
+  if (offset == 0 || offset % NTX_PAGE != 0 || offset + std::int64_t(NTX_PAGE) > ix->filesize) throw NtxDamage{};
+  if (!seek_to(ix->handle, offset)) io_failed(msg);
+  long got = file_read(ix->handle, u->page, NTX_PAGE);
+  if (got < 0) io_failed(msg);
+  if (got != NTX_PAGE) throw NtxDamage{};
+  if (!ntx_page_ok(u->page, ntx_lay(ix), ntx_leaf(u), ix->filesize, Dbfreccount())) throw NtxDamage{};
+  u->n = static_cast<std::int16_t>(ntx_count(u->page));
+  u->offset = offset;
+}
+
+void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg) {
+  if (!seek_to(ix->handle, offset) || file_write(ix->handle, page, NTX_PAGE) < 0) io_failed(msg);
+  ix->dirty = true;
+}
+
+std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
+  std::int64_t at = (ix->filesize + NTX_PAGE - 1) / NTX_PAGE * NTX_PAGE;
+  ntx_write(ix, page, static_cast<std::uint32_t>(at), msg);
+  ix->filesize = at + NTX_PAGE;
+  return static_cast<std::uint32_t>(at);
+}
+
+void ntx_write_header(Ntobl* ix, const char* msg) {
+  if (!seek_to(ix->handle, 0) || file_write(ix->handle, ix->header, NTX_HEAD) < 0) io_failed(msg);
+  ix->dirty = true;
+}
+
+void ntx_settle(Ntobl* ix) {
+  Uzel* u = ix->node;
+  ix->entry = u && u->pos >= 0 && u->pos < u->n ? ntx_cur_entry(u) : nullptr;
+}
+
+const char* ntx_entry_key(Ntobl* ix) {
+  Uzel* u = ix->node;
+  if (u && u->pos >= 0 && u->pos < u->n) std::memcpy(ix->ekey, e_key(ntx_cur_entry(u)), ix->keysize);
+  else std::memset(ix->ekey, ' ', ix->keysize);
+  ix->ekey[ix->keysize] = 0;
+  return ix->ekey;
+}
+
+bool ntx_attach(Ntobl* ix, const char* msg) {
+  std::int64_t size = file_size(ix->handle);
+  if (size < 0) io_failed(msg);
+  ix->filesize = size;
+  if (!seek_to(ix->handle, 0)) io_failed(msg);
+  char h[NTX_HEAD];
+  long got = file_read(ix->handle, h, NTX_HEAD);
+  if (got < 0) io_failed(msg);
+  if (got != NTX_HEAD || !ntx_header_ok(h, size)) return false;
+  std::memcpy(ix->header, h, NTX_HEAD);
+  ix->keysize = rd16(h + H_KEY);
+  ix->maxkeys = rd16(h + H_MAX);
+  // The file counts as open from now on: a run that ends without closing
+  // it leaves a zero stamp, and the index is rebuilt next time.
+  std::memset(ix->header + H_STAMP, 0, 7);
+  if (!seek_to(ix->handle, H_STAMP) || file_write(ix->handle, ix->header + H_STAMP, 6) < 0) io_failed(msg);
+  // One node per level, found by going down the leftmost path.
+  ntx_nodes_free(ix);
+  ix->top = ntx_node_new("Ntxuse-Uzel:");
+  Uzel* u = ix->top;
+  std::uint32_t off = ntx_root(ix);
+  for (int depth = 1;; depth++) {
+    if (!seek_to(ix->handle, off)) io_failed(msg);
+    got = file_read(ix->handle, u->page, NTX_PAGE);
+    if (got < 0) io_failed(msg);
+    if (got != NTX_PAGE) return false;
+    std::uint32_t child = e_child(ntx_entry(u->page, 1));
+    bool leaf = child == 0;
+    if (!ntx_page_ok(u->page, ntx_lay(ix), leaf, size, Dbfreccount())) return false;
+    u->n = static_cast<std::int16_t>(ntx_count(u->page));
+    u->offset = off;
+    if (leaf) break;
+    if (depth == NTX_MAXDEPTH) return false;
+    Uzel* d = ntx_node_new("Ntxuse-Uzel:");
+    d->up = u;
+    u->down = d;
+    u = d;
+    off = child;
+  }
+  ix->node = ix->top;
+  ix->top->pos = 0;
+  ntx_settle(ix);
+  mem_free(ix->ekey);
+  ix->ekey = static_cast<char*>(mem_alloc(ix->keysize + 1, "Ntxuse-Key:"));
+  return true;
+}

@@ -1,0 +1,152 @@
+// Building an index from its table: every record's key with its number,
+// sorted, and written as a tree bottom-up.
+#include <cstring>
+
+#include "index/ntxint.h"
+#include "index/reindex.h"
+#include "index/sort.h"
+#include "platform/files.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "support/errors.h"
+#include "support/memory.h"
+#include "table/dbfint.h"
+
+int Ntxprogress = 1;
+
+namespace {
+
+constexpr std::size_t READ_BLOCK = 256 * 1024;
+
+struct Bar {
+  SavedBlock saved = nullptr;
+  double step = 0;
+  int shown = 0;
+};
+
+void bar_open(Bar& b, const char* file) {
+  if (!Ntxprogress) return;
+  Dstr title = nullptr;
+  STRCPYV(&title, " Индексация ", file, " ", nullptr);
+  b.saved = progress(title, &b.step, 22, 6, "б/с+");
+  STRFREE(&title);
+}
+
+void bar_show(Bar& b, std::int32_t done) {
+  if (b.step == 0) return;
+  int cells = static_cast<int>(done * b.step);
+  if (cells <= b.shown) return;
+  char line[61];
+  if (cells > 60) cells = 60;
+  std::memset(line, '\xDB', cells);
+  line[cells] = 0;
+  setcolor("б/с+");
+  vprint(23, 10, line, cells);
+  b.shown = cells;
+}
+
+// Keys straight from the records in the file, a block at a time.
+void read_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count, SortState* s, Bar& bar,
+                  char* key) {
+  const std::size_t reclen = Curarea->header.reclen;
+  std::size_t per = READ_BLOCK / reclen;
+  if (per < 1) per = 1;
+  char* buf = static_cast<char*>(mem_alloc(per * reclen, "Ntxrebuild:"));
+  std::int32_t r = 1;
+  while (r <= count) {
+    std::size_t n = static_cast<std::size_t>(count - r + 1);
+    if (n > per) n = per;
+    std::int64_t at = Curarea->header.hdrlen + std::int64_t(r - 1) * reclen;
+    if (file_seek(Curhandle, at, 0) != at) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
+    long got = file_read(Curhandle, buf, n * reclen);
+    if (got < 0) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
+    if (static_cast<std::size_t>(got) < n * reclen) {
+      // the file ends early: the missing records count as blank
+      std::memset(buf + got, ' ', n * reclen - static_cast<std::size_t>(got));
+    }
+    for (std::size_t i = 0; i < n; i++, r++) {
+      ntx_makekey(kp, nkp, buf + i * reclen, keysize, key);
+      Sort_add(s, key, r);
+    }
+    bar_show(bar, r - 1);
+  }
+  mem_free(buf);
+}
+
+// Keys from each loaded record, for expressions whose "#" parts the
+// application computes from the record.
+void load_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count, SortState* s, Bar& bar,
+                  char* key) {
+  for (std::int32_t r = 1; r <= count; r++) {
+    Dbfsetrec(r);
+    ntx_makekey(kp, nkp, nullptr, keysize, key);
+    Sort_add(s, key, r);
+    bar_show(bar, r);
+  }
+}
+
+}  // namespace
+
+void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
+  if (!Curslot || !Curarea) return;
+  if (!expr) expr = "";
+  // The expression is checked before anything is touched.
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+
+  Curarea->modified = 1;
+  Dstr file = nullptr;
+  dbf_basename(name && *name ? name : Curarea->name, &file);
+  STRADD(&file, ".ntx");
+
+  int fd = handle;
+  if (fd < 0) {
+    fd = file_create(file);
+    if (fd < 0) {
+      Dstr msg = nullptr;
+      STRCPYV(&msg, "Reindex_init: Ошибка создания файла ! ", file, nullptr);
+      Err_stop(msg, file_error());
+    }
+  }
+
+  std::int32_t remembered = Curarea->recno;
+  Ntobl* ctrl = Curslot->ctrl;
+  std::int32_t count = Dbfreccount();
+  char saved_colour[16];
+  std::strncpy(saved_colour, setcolor(nullptr), sizeof saved_colour - 1);
+  saved_colour[sizeof saved_colour - 1] = 0;
+
+  SortState* sort = nullptr;
+  ReindexState* tree = nullptr;
+  Sort_init(&sort, count, keysize);
+  // A zero stamp goes out first: a rebuild cut short is not trusted.
+  Reindex_init(&tree, fd, count, keysize, expr);
+
+  Bar bar;
+  bar_open(bar, file);
+  char* key = static_cast<char*>(mem_alloc(keysize + 1, "Ntxrebuild:"));
+  bool loads = ntx_has_userpart(kp, nkp);
+  // No index controls while the records are read: loading one computes
+  // no keys, least of all for the index being built.
+  Curslot->ctrl = nullptr;
+  if (loads) load_records(kp, nkp, keysize, count, sort, bar, key);
+  else read_records(kp, nkp, keysize, count, sort, bar, key);
+  Curslot->ctrl = ctrl;
+
+  Sort_first(sort);
+  while (const unsigned char* e = Sort_next(sort))
+    Reindex_add(tree, reinterpret_cast<const char*>(e), sort_recno(e, keysize));
+  Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp));
+  Sort_done(&sort);
+  if (handle < 0 && file_close(fd) < 0) Err_stop("Reindex_done - Ошибка записи файла...", file_error());
+
+  setcolor(saved_colour);
+  mem_free(key);
+  mem_free(kp);
+  M_AFREE(&parts);
+  if (remembered > 0 || loads) Dbfsetrec(remembered);
+  if (bar.saved) rests(bar.saved);
+  STRFREE(&file);
+}

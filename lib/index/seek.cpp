@@ -1,0 +1,187 @@
+// Searching an index: seeking a key or a leading part of one, and putting
+// the index on the entry of a given record.
+#include <cstring>
+
+#include "index/ntxint.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "support/errors.h"
+
+std::uint8_t Ntxfound = 0;
+int Ntxwarnmode = 1;
+
+int ntx_cmp(const char* e, const char* text, int len, std::uint32_t recno) {
+  int c = std::memcmp(e_key(e), text, len);
+  if (c != 0 || recno == 0) return c;
+  std::uint32_t r = e_recno(e);
+  return r < recno ? -1 : r > recno ? 1 : 0;
+}
+
+namespace {
+
+// First entry (1 ... n + 1) of the page not below (or above) the target.
+int page_bound(const char* page, int n, const char* text, int len, std::uint32_t recno, bool upper) {
+  int lo = 1, hi = n + 1;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    int c = ntx_cmp(ntx_entry(page, mid), text, len, recno);
+    if (upper ? c <= 0 : c < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Descends towards the target; every node on the way gets pos = the
+// child taken. Returns the deepest node whose entry at pos is at or above
+// the target (the answer), or null.
+Uzel* descend(Ntobl* ix, const char* text, int len, std::uint32_t recno, bool upper, bool stop_equal,
+              const char* msg, bool* equal) {
+  Uzel* u = ix->top;
+  Uzel* best = nullptr;
+  *equal = false;
+  ntx_load(ix, u, ntx_root(ix), msg);
+  for (;;) {
+    int i = page_bound(u->page, u->n, text, len, recno, upper);
+    u->pos = static_cast<std::int16_t>(i - 1);
+    if (i <= u->n) {
+      best = u;
+      if (stop_equal && ntx_cmp(ntx_entry(u->page, i), text, len, recno) == 0) {
+        *equal = true;
+        return u;
+      }
+    }
+    if (ntx_leaf(u)) return best;
+    ntx_load(ix, u->down, e_child(ntx_entry(u->page, i)), msg);
+    u = u->down;
+  }
+}
+
+Uzel* bottom(Ntobl* ix) {
+  Uzel* u = ix->top;
+  while (u->down) u = u->down;
+  return u;
+}
+
+void warn_missing(Ntobl* ix, const char* key, std::uint32_t recno) {
+  (void)recno;
+  char colours[16];
+  std::strncpy(colours, setcolor(nullptr), sizeof colours - 1);
+  colours[sizeof colours - 1] = 0;
+  SavedBlock saved = saves(8, 10, 21, 60);
+  setcolor("Б/Ч");
+  vbox(8, 10, 21, 60, 1, ' ');
+  setcolor("Б/Ч+*");
+  vprint(9, 20, "Внимание !!!", 80);
+  setcolor("Б/Ч");
+  vprint(10, 12, "Пожалуйста запишите данные этого сообщения", 80);
+  vprint(11, 12, " и передайте сопровождающему программисту", 80);
+  vprint(12, 12, "-------------------------------------------------", 80);
+  int c = vprint(13, 12, "Файлы:", 80);
+  c = vprint(13, c, Dbfname(), 80);
+  c = vprint(13, c, "+", 80);
+  vprint(13, c, ix->name, 80);
+  Dstr t = nullptr;
+  c = vprint(14, 12, "N зап.", 80);
+  vprint(14, c + 1, LTOS(static_cast<std::uint32_t>(Dbfrecno()), &t, 6, '0'), 80);
+  c = vprint(15, 12, "Поиск:", 80);
+  c = vprint(15, c + 1, key, 80);
+  vprint(15, c, "#", 80);
+  Uzel* u = ix->node;
+  bool on = u && u->pos >= 0 && u->pos < u->n;
+  c = vprint(16, 12, "Остан:", 80);
+  if (on) vprint(16, c + 1, e_key(ntx_cur_entry(u)), ix->keysize);
+  c = vprint(17, 14, "&rn=", 80);
+  vprint(17, c, LTOS(on ? e_recno(ntx_cur_entry(u)) : 0, &t, 6, '0'), 80);
+  c = vprint(18, 14, "Кол-во записей базы=", 80);
+  vprint(18, c, LTOS(static_cast<std::uint32_t>(Dbfreccount()), &t, 6, '0'), 80);
+  c = vprint(19, 14, "Режим работы=", 80);
+  char mode[3] = {static_cast<char>('0' + Ntxwarnmode % 10), ';', 0};
+  vprint(19, c, mode, 80);
+  vprint(20, 12, "Что вы делали в этот момент?", 80);
+  STRFREE(&t);
+  errtone();
+  anykey();
+  rests(saved);
+  setcolor(colours);
+}
+
+}  // namespace
+
+bool ntx_bound(Ntobl* ix, const char* text, int len, bool upper, const char* msg) {
+  bool equal;
+  Uzel* u = descend(ix, text, len, 0, upper, false, msg, &equal);
+  if (u) {
+    ix->node = u;
+    ntx_settle(ix);
+    return true;
+  }
+  // Nothing at or above the target: after the last key.
+  Uzel* b = bottom(ix);
+  b->pos = b->n;
+  ix->node = b;
+  ix->entry = nullptr;
+  return false;
+}
+
+bool ntx_exact(Ntobl* ix, const char* key, std::uint32_t recno, const char* msg) {
+  char full[NTX_MAXKEY + 1];
+  int k = ix->keysize;
+  int n = static_cast<int>(std::strlen(key));
+  if (n > k) n = k;
+  std::memcpy(full, key, n);
+  std::memset(full + n, ' ', k - n);
+  bool equal;
+  Uzel* u = descend(ix, full, k, recno, false, true, msg, &equal);
+  if (equal) {
+    ix->node = u;
+  } else {
+    // Where the search ended: the leaf, on the nearest key it holds.
+    Uzel* b = bottom(ix);
+    if (b->pos >= b->n) b->pos = static_cast<std::int16_t>(b->n > 0 ? b->n - 1 : 0);
+    ix->node = b;
+  }
+  ntx_settle(ix);
+  return equal;
+}
+
+int Ntxfind(const char* text, int load) {
+  Ntxfound = 0;
+  Ntobl* ix = ntx_ctrl();
+  if (!ix) return 0;
+  if (!text) text = "";
+  int len = static_cast<int>(std::strlen(text));
+  if (len > ix->keysize) len = ix->keysize;
+  bool any = ntx_guard(ix, [&] {
+    if (ix->top->n == 0 && ntx_leaf(ix->top)) return false;
+    if (ntx_bound(ix, text, len, false, "Ntxfind - Ошибка чтения узла...")) return true;
+    // Above every key: on the last one.
+    return ntx_step(ix, -1, "Ntxfind - Ошибка чтения узла...");
+  });
+  if (!any) return 0;
+  ntx_settle(ix);
+  int found = std::memcmp(e_key(ix->entry), text, len) == 0;
+  Ntxfound = static_cast<std::uint8_t>(found);
+  if (!load) return found;
+  Dbfsetrec(static_cast<std::int32_t>(e_recno(ix->entry)));
+  Eofflag = 0;
+  int answer = found && Dbfvisible();
+  if (found) {
+    while (!Eofflag && !Dbfvisible()) Ntxskip(1);
+    ntx_settle(ix);
+    if (!Eofflag && ix->entry && std::memcmp(e_key(ix->entry), text, len) == 0) answer = 1;
+  }
+  Ntxfound = static_cast<std::uint8_t>(answer);
+  return answer;
+}
+
+void Ntxgorec(const char* key, std::int32_t recno) {
+  Ntobl* ix = ntx_ctrl();
+  if (!ix) return;
+  if (!key) key = "";
+  bool hit = ntx_guard(ix, [&] {
+    if (ix->top->n == 0 && ntx_leaf(ix->top)) return true;  // an empty index: nothing to stand on
+    return ntx_exact(ix, key, static_cast<std::uint32_t>(recno), "Ntxgorec - Ошибка чтения узла...");
+  });
+  ix->exact = hit && ix->entry != nullptr;
+  if (!hit) warn_missing(ix, key, static_cast<std::uint32_t>(recno));
+}
