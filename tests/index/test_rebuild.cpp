@@ -1,0 +1,215 @@
+// Building index files: layout, page filling, the root, the sort, and the
+// checks made before anything is written.
+#include <dirent.h>
+
+#include <cstdlib>
+
+#include "index/format.h"
+#include "index/sort.h"
+#include "ixtest.h"
+
+using namespace ixtest;
+
+namespace {
+
+std::vector<std::vector<std::string>> names(int n, unsigned seed = 1, int alphabet = 26) {
+  std::vector<std::vector<std::string>> r;
+  srand(seed);
+  for (int i = 0; i < n; i++) {
+    std::string s;
+    int len = 1 + rand() % 10;
+    for (int j = 0; j < len; j++) s += static_cast<char>('A' + rand() % alphabet);
+    r.push_back({s});
+  }
+  return r;
+}
+
+std::vector<Entry> entries(const std::vector<std::vector<std::string>>& recs, int len) {
+  std::vector<Entry> e;
+  for (std::size_t i = 0; i < recs.size(); i++) e.push_back({pad(recs[i][0], len), static_cast<std::uint32_t>(i + 1)});
+  return e;
+}
+
+struct Rebuild : IndexTest {};
+
+}  // namespace
+
+TEST_F(Rebuild, EmptyTableGivesHeaderAndEmptyRoot) {
+  make_table("T", {{"NAME", 'C', 10}}, {});
+  Dbfuse("T", "T", "NAME", 0);
+  Dbf_close(nullptr);
+  std::string b = slurp("T.ntx");
+  ASSERT_EQ(b.size(), 2048u);
+  Walk w = walk_file("T.ntx");
+  EXPECT_EQ(w.error, "");
+  EXPECT_EQ(w.root, 1024u);
+  EXPECT_EQ(w.keysize, 10);
+  EXPECT_EQ(w.maxkeys, 50);
+  EXPECT_EQ(w.half, 25);
+  EXPECT_EQ(w.expr, "NAME");
+  EXPECT_EQ(g16(b, 1024), 0);
+  EXPECT_EQ(g16(b, 12), 18);
+  EXPECT_EQ(w.stamp, std::string(reinterpret_cast<char*>(Dbfstamp), 7));
+  // The rest of the header page is zero.
+  EXPECT_EQ(b.substr(286, 738), std::string(738, '\0'));
+}
+
+TEST_F(Rebuild, CapacityFollowsTheKeySize) {
+  struct {
+    int k, m;
+  } cases[] = {{10, 50}, {8, 54}, {30, 24}, {35, 20}, {100, 8}, {330, 2}, {1, 90}};
+  for (auto c : cases) {
+    EXPECT_EQ(ntx_maxkeys(c.k), c.m) << c.k;
+    Layout l = ntx_layout(c.k);
+    EXPECT_LE(l.e0 + (l.maxkeys + 1) * l.item, 1024) << c.k;
+  }
+}
+
+TEST_F(Rebuild, HundredRecordsGiveTwoLevels) {
+  auto recs = names(100);
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  Dbfuse("T", "T", "NAME", 0);
+  Dbf_close(nullptr);
+  std::string b = slurp("T.ntx");
+  ASSERT_EQ(b.size(), 5 * 1024u);
+  EXPECT_EQ(g32(b, 4), 4096u);
+  EXPECT_EQ(g16(b, 1024), 33);
+  EXPECT_EQ(g16(b, 2048), 33);
+  EXPECT_EQ(g16(b, 3072), 32);
+  EXPECT_EQ(g16(b, 4096), 2);
+  // A freshly written page has its slots in order.
+  for (int i = 1; i <= 51; i++) EXPECT_EQ(g16(b, 1024 + 2 * i), 4 + 100 + (i - 1) * 18);
+  expect_index("T.ntx", entries(recs, 10), true);
+}
+
+TEST_F(Rebuild, EveryKeySizeAndCountGivesASoundTree) {
+  // Small pages make deep trees and odd fillings; the root is always the
+  // page written last.
+  for (int k : {330, 150, 60, 10}) {
+    for (int n : {0, 1, 2, 3, 4, 7, 8, 13, 30, 64, 777}) {
+      SCOPED_TRACE("key " + std::to_string(k) + " records " + std::to_string(n));
+      auto recs = names(n, n + k, 3);
+      make_table("T", {{"NAME", 'C', k}}, recs);
+      std::remove("T.ntx");
+      Dbfuse("T", "T", "NAME", 0);
+      EXPECT_EQ(walk_numbers().size(), static_cast<std::size_t>(n));
+      Dbf_close(nullptr);
+      expect_index("T.ntx", entries(recs, k), true, n == 7 || n == 777);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(Rebuild, EqualKeysComeInRecordOrder) {
+  std::vector<std::vector<std::string>> recs;
+  for (int i = 0; i < 300; i++) recs.push_back({i % 3 ? "SAME" : "OTHER"});
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  Dbfuse("T", "T", "NAME", 0);
+  std::vector<int> want;
+  for (int i = 1; i <= 300; i++)
+    if ((i - 1) % 3 == 0) want.push_back(i);
+  for (int i = 1; i <= 300; i++)
+    if ((i - 1) % 3) want.push_back(i);
+  EXPECT_EQ(walk_numbers(), want);
+  Dbf_close(nullptr);
+  expect_index("T.ntx", entries(recs, 10), true);
+}
+
+TEST_F(Rebuild, SpilledRunsGiveTheSameFile) {
+  auto recs = names(5000, 7);
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  Dbfuse("T", nullptr, nullptr, 0);
+  Ntxrebuild("NAME", "A", 100, -1);
+  std::size_t budget = Sortbudget;
+  Sortbudget = 14 * 100;  // runs of 100 entries
+  Ntxrebuild("NAME", "B", 100, -1);
+  Sortbudget = budget;
+  Dbf_close(nullptr);
+  EXPECT_EQ(slurp("A.ntx"), slurp("B.ntx"));
+  // The spill file was private: nothing but the tables and indexes here.
+  std::vector<std::string> here;
+  for (auto& e : std::filesystem::directory_iterator(".")) here.push_back(e.path().filename().string());
+  std::sort(here.begin(), here.end());
+  EXPECT_EQ(here, (std::vector<std::string>{"A.ntx", "B.ntx", "T.dbf"}));
+}
+
+TEST_F(Rebuild, SortMatchesAPlainSort) {
+  for (int es : {5, 14, 39}) {
+    for (int alphabet : {1, 2, 256}) {
+      std::vector<unsigned char> a;
+      srand(es * alphabet);
+      const int n = 3000;
+      for (int i = 0; i < n * es; i++) a.push_back(static_cast<unsigned char>(rand() % alphabet));
+      std::vector<std::string> want;
+      for (int i = 0; i < n; i++) want.push_back(std::string(reinterpret_cast<char*>(&a[i * es]), es));
+      std::sort(want.begin(), want.end(), [](const std::string& x, const std::string& y) {
+        return std::memcmp(x.data(), y.data(), x.size()) < 0;
+      });
+      sort_entries(a.data(), n, es);
+      for (int i = 0; i < n; i++)
+        ASSERT_EQ(std::memcmp(&a[i * es], want[i].data(), es), 0) << es << " " << alphabet << " " << i;
+    }
+  }
+}
+
+TEST_F(Rebuild, MergedRunsComeBackInOrder) {
+  SortState* s = nullptr;
+  std::size_t budget = Sortbudget;
+  Sortbudget = 64 * 7;
+  Sort_init(&s, 2000, 3);
+  srand(3);
+  for (int i = 1; i <= 2000; i++) {
+    char key[3] = {static_cast<char>('a' + rand() % 5), static_cast<char>('a' + rand() % 5), 'x'};
+    Sort_add(s, key, i);
+  }
+  Sortbudget = budget;
+  Sort_first(s);
+  EXPECT_GT(Sort_runs(s), 10);
+  std::string last;
+  int count = 0;
+  while (const unsigned char* e = Sort_next(s)) {
+    std::string cur(reinterpret_cast<const char*>(e), 7);
+    EXPECT_LT(last, cur);
+    last = cur;
+    count++;
+  }
+  EXPECT_EQ(count, 2000);
+  Sort_done(&s);
+}
+
+TEST_F(Rebuild, KeepsTheCurrentRecordAndControllingIndex) {
+  auto recs = names(50);
+  make_table("T", {{"NAME", 'C', 10}, {"CITY", 'C', 5}}, recs);
+  Dbfuse("T", "A*B", "NAME*CITY", 0);
+  Dbfgoto(17);
+  Ntxrebuild("NAME", "A", 100, -1);
+  EXPECT_EQ(Dbfrecno(), 17);
+  EXPECT_STREQ(Curslot->ctrl->name, "B");
+  // Past the end flag set by a skip: every record is indexed all the same.
+  Ntxbottom();
+  Ntxskip(1);
+  ASSERT_TRUE(Dbfeof());
+  Ntxrebuild("NAME", "C", 100, -1);
+  Dbf_close(nullptr);
+  expect_index("C.ntx", entries(recs, 10), true);
+}
+
+TEST_F(Rebuild, OverlongKeyOrExpressionStopsBeforeAnyFile) {
+  make_table("T", {{"A", 'C', 200}, {"B", 'C', 131}, {"C", 'C', 130}}, {{"x", "y", "z"}});
+  auto key = capture_exit([] {
+    Dbfuse("T", "K", "A+B", 0);
+  });
+  EXPECT_EQ(key.status, 4);
+  EXPECT_NE(key.out.find("330"), std::string::npos) << key.out;
+  EXPECT_FALSE(std::filesystem::exists("K.ntx"));
+  std::string expr(256, 'A');
+  auto longexpr = capture_exit([&] {
+    Dbfuse("T", "L", expr.c_str(), 0);
+  });
+  EXPECT_EQ(longexpr.status, 4);
+  EXPECT_FALSE(std::filesystem::exists("L.ntx"));
+  // 330 bytes is the limit itself.
+  Dbfuse("T", "M", "A+C", 0);
+  Dbf_close(nullptr);
+  expect_index("M.ntx", {{pad("x", 200) + pad("z", 130), 1}}, true);
+}
