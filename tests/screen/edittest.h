@@ -82,12 +82,6 @@ inline void write_shot() {
 }
 }  // namespace detail
 
-// In flatout a key wait that finds no key starts the screen saver, which
-// blanks the screen before the run ends: snapshots need flatin.
-inline constexpr bool kSnapshots = edition == Edition::flatin;
-#define NEED_SNAPSHOTS() \
-  if (!edittest::kSnapshots) GTEST_SKIP() << "the screen saver hides the screen in a key wait"
-
 // Runs body in a child process: when body waits for a key after its
 // script has run out (the headless back end then exits), the screen of
 // that moment comes back. Nothing the child does reaches this process.

@@ -181,7 +181,6 @@ TEST_F(Calculator, OpensInsideEveryKeyWait) {
 }
 
 TEST_F(Calculator, WindowAndTape) {
-  NEED_SNAPSHOTS();
   Shot s = snapshot("\"3*4+2\" ENTER \"/4\" ENTER", [] { calc(); });
   ASSERT_TRUE(s.taken);
   // The window at row 18, column 2.
@@ -220,7 +219,6 @@ TEST_F(Calculator, WindowAndTape) {
 }
 
 TEST_F(Calculator, MovingWindow) {
-  NEED_SNAPSHOTS();
   // Up to row 0: no room for a tape, and its edge does not go off the screen.
   std::string up;
   for (int i = 0; i < 25; i++) up += "UP ";
@@ -246,7 +244,6 @@ TEST_F(Calculator, MovingWindow) {
 }
 
 TEST_F(Calculator, PagingTheTape) {
-  NEED_SNAPSHOTS();
   // Window on row 3: two tape lines fit above it.
   std::string script;
   for (int i = 0; i < 15; i++) script += "UP ";

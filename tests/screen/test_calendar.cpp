@@ -88,7 +88,6 @@ void expect_month(const Shot& s, int k, int year, int month, const char* name, i
 }  // namespace
 
 TEST_F(Calendar, ThreeMonthsAroundToday) {
-  NEED_SNAPSHOTS();
   fix_date(2024, 1, 15);
   Shot s = open_calendar("");
   ASSERT_TRUE(s.taken);
@@ -108,7 +107,6 @@ TEST_F(Calendar, ThreeMonthsAroundToday) {
 }
 
 TEST_F(Calendar, Februaries) {
-  NEED_SNAPSHOTS();
   fix_date(2000, 2, 10);
   Shot s = open_calendar("");
   expect_month(s, 1, 2000, 2, " Февраль", 10);  // leap: 29 days
@@ -130,7 +128,6 @@ TEST_F(Calendar, Februaries) {
 }
 
 TEST_F(Calendar, SundayFirstStartsAtTheBottom) {
-  NEED_SNAPSHOTS();
   fix_date(2024, 9, 3);  // 1 September 2024 is a Sunday
   Shot s = open_calendar("");
   expect_month(s, 1, 2024, 9, " Сентябрь", 3);
@@ -139,7 +136,6 @@ TEST_F(Calendar, SundayFirstStartsAtTheBottom) {
 }
 
 TEST_F(Calendar, MovingByMonthAndDay) {
-  NEED_SNAPSHOTS();
   // The selected day is limited to the month shown, and stays limited.
   fix_date(2024, 3, 31);
   Shot s = open_calendar("PGDOWN");

@@ -167,7 +167,6 @@ TEST_F(Editor, ScreenAndCursor) {
 }
 
 TEST_F(Editor, ScreenWhileEditing) {
-  NEED_SNAPSHOTS();
   put(5, 9, "[");
   put(5, 14, "]");
   // While it edits, the field is in the highlight colour and the cursor
@@ -186,7 +185,6 @@ TEST_F(Editor, ScreenWhileEditing) {
 }
 
 TEST_F(Editor, InsertCursorWhileEditing) {
-  NEED_SNAPSHOTS();
   Shot s = snapshot("INSERT", [] {
     char text[] = "abcd";
     editfld(text, 5, 10, 0, 0, 'C', 0);
@@ -222,7 +220,6 @@ TEST_F(Editor, InsertModeShowsItself) {
 }
 
 TEST_F(Editor, NarrowWindowWhileEditing) {
-  NEED_SNAPSHOTS();
   put(5, 14, "|");
   // A window of 4 cells over 10 characters.
   auto look = [](const char* script) {

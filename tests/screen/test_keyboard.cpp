@@ -213,7 +213,9 @@ TEST_F(Screen, ScreenSaverShowsStars) {
         EXPECT_EQ(s.attr(r, c), 0x0B);
       }
       if (ch != ' ' && ch != 0) shown++;
-      if (r == 24 || c == 79) EXPECT_TRUE(ch == ' ' || ch == 0) << r << "," << c;
+      if (r == 24 || c == 79) {
+        EXPECT_TRUE(ch == ' ' || ch == 0) << r << "," << c;
+      }
     }
   EXPECT_GE(stars, 40);
   EXPECT_LE(shown, 60 + 7);  // the stars and the 7-character word
