@@ -1,0 +1,85 @@
+// Writes that fail: a full disk must leave the table as it was and end the
+// run with the system's code, never with a success.
+#include "tabletest.h"
+
+using namespace tabletest;
+
+namespace {
+
+struct FailureTest : TableTest {};
+
+// Files may grow to limit bytes; beyond, a write fails as on a full disk.
+void limit_file_size(rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit rl {limit, limit};
+  if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
+}
+
+TEST_F(FailureTest, AppendOnAFullDisk) {
+  for (const char* name : {"clients.dbf", "noeof.dbf"}) {
+    SCOPED_TRACE(name);
+    copy_fixture(name);
+    std::string before = slurp(name);
+    CapturedExit r = capture_exit([&] {
+      Dbfuse(name, nullptr, nullptr, 0);
+      limit_file_size(before.size() + 20);
+      Dbfblank();
+      Putfld("NAME", 0, "Полный диск");
+      Dbfappend();
+      std::printf("appended\n");
+      Dbf_close(nullptr);
+    });
+    EXPECT_EQ(r.status, EFBIG);
+    EXPECT_EQ(r.out.find("appended"), std::string::npos);
+    EXPECT_TRUE(said(r, "Dbfappend - Ошибка записи файла...")) << r.out;
+    EXPECT_EQ(slurp(name), before);
+  }
+}
+
+TEST_F(FailureTest, InsertOnAFullDisk) {
+  copy_fixture("clients.dbf");
+  std::string before = slurp("clients.dbf");
+  CapturedExit r = capture_exit([&] {
+    Dbfuse("clients", nullptr, nullptr, 0);
+    limit_file_size(before.size() + 10);
+    Dbfgoto(2);
+    Dbfinsert(2);
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_TRUE(said(r, "Dbfinsert - Ошибка записи файла...")) << r.out;
+  EXPECT_EQ(slurp("clients.dbf"), before);
+}
+
+TEST_F(FailureTest, CreateOnAFullDisk) {
+  CapturedExit r = capture_exit([] {
+    limit_file_size(100);
+    Dbf_creat("big", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,5;FPTR,,N,3;");
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_TRUE(said(r, "Db_create - Ошибка создания файла !")) << r.out;
+}
+
+// The last appends that fit succeed; the one that does not fails whole.
+TEST_F(FailureTest, AppendsUpToTheLimit) {
+  Dbf_creat("t", "A,,C,9");  // records of 10 bytes after a 66-byte header
+  std::size_t start = slurp("t.dbf").size();
+  CapturedExit r = capture_exit([&] {
+    Dbfuse("t", nullptr, nullptr, 0);
+    limit_file_size(start + 35);
+    for (int i = 0; i < 5; i++) {
+      Putfld("A", 0, "x");
+      Dbfappend();
+      std::printf("ok %d\n", i);
+      std::fflush(stdout);
+    }
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_NE(r.out.find("ok 2"), std::string::npos);
+  EXPECT_EQ(r.out.find("ok 3"), std::string::npos);
+  std::string after = slurp("t.dbf");
+  EXPECT_EQ(after.size(), start + 30);
+  EXPECT_EQ(after.back(), '\x1A');
+  EXPECT_EQ(dbfread_records("t.dbf").size(), 3u);
+}
+
+}  // namespace

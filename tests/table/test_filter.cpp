@@ -1,0 +1,197 @@
+// Filters, visibility and the scope test.
+#include "tabletest.h"
+
+using namespace tabletest;
+
+namespace {
+
+struct FilterTest : TableTest {
+  void SetUp() override {
+    Dbf_creat("f", "NAME,,C,10;SUMMA,,N,8,2;BORN,,D");
+    Dbfuse("f", nullptr, nullptr, 0);
+    struct {
+      const char *name, *summa, *born;
+    } rows[] = {
+        {"ИВАНОВ", "    5.00", "19800101"},   // 1
+        {"Петров", "  100.00", "19951231"},   // 2
+        {"иванов", "   12.50", "20010615"},   // 3
+        {"5.00", "   -3.00", "19900101"},     // 4
+        {"IVANOV", "  250.00", "19700101"},   // 5
+        {"Иванович", "    0.00", ""},         // 6, marked deleted below
+        {"Сидоров", "   99.99", "19991231"},  // 7
+    };
+    for (auto& r : rows) {
+      Dbfblank();
+      Putfld("NAME", 0, r.name);
+      Putfld("SUMMA", 0, r.summa);
+      Putfld("BORN", 0, r.born);
+      Dbfappend();
+    }
+    Dbfgoto(6);
+    Dbfdel();
+  }
+  void TearDown() override {
+    Dbfuserfilter = Dbfacceptall;
+    TableTest::TearDown();
+  }
+};
+
+TEST_F(FilterTest, Conditions) {
+  struct Case {
+    const char* filter;
+    std::vector<int> visible;
+  } cases[] = {
+      {nullptr, {1, 2, 3, 4, 5, 7}},
+      {"", {1, 2, 3, 4, 5, 7}},
+      {"NAME=иванов", {1, 3}},
+      {"name=Ivanov", {5}},
+      {"NAME!=иванов", {2, 4, 5, 7}},
+      {"SUMMA=5", {1}},     // numeric on an N field
+      {"NAME=5", {}},       // text on a C field holding 5.00
+      {"NAME=5.00", {4}},
+      {"SUMMA>12.5", {2, 5, 7}},
+      {"SUMMA>=12.5", {2, 3, 5, 7}},
+      {"SUMMA<0", {4}},
+      {"SUMMA<=5", {1, 4}},
+      {"RECNO>=3&RECNO<=5", {3, 4, 5}},
+      {"RECNO=2|RECNO=7", {2, 7}},
+      {"recno<3", {1, 2}},
+      {"NAME{ван", {1, 3}},
+      {"NAME{ВАН|NAME{IVA", {1, 3, 5}},
+      {"NAME{ИВАН&SUMMA>=10|RECNO<2", {1, 3}},
+      {"BORN>19900000", {2, 3, 4, 7}},  // the digits of a date as a number
+      {"BORN>=19900101&BORN<20000000", {2, 4, 7}},
+      {"NAME =иванов", {1, 3}},  // trailing blanks of a name do not count
+      {"  NAME=иванов  ", {1, 3}},
+      {"NAME= иванов", {}},      // leading blanks of a value do
+      {"NAME=>иванов", {}},      // the operator is "=", the value ">иванов"
+      {"NOPE=1", {}},            // no such field: the condition fails
+      {"NAME", {}},              // no operator: likewise
+      {"NAME=иванов|NOPE=1", {1, 3}},
+      {"NAME=иванов&", {1, 3}},  // a trailing "&" adds no condition
+      {"*anything", {1, 2, 3, 4, 5, 7}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.filter ? c.filter : "(null)");
+    Dbffilter(c.filter);
+    EXPECT_EQ(walk_numbers(), c.visible);
+    // Backward the same records, in reverse.
+    std::vector<int> back;
+    for (Ntxbottom(); !Dbfbof(); Ntxskip(-1)) back.push_back(Dbfrecno());
+    EXPECT_EQ(std::vector<int>(back.rbegin(), back.rend()), c.visible);
+  }
+}
+
+TEST_F(FilterTest, GroupCount) {
+  EXPECT_EQ(Dbffilter("A=1|B=2&C=3|D=4"), 3);
+  EXPECT_EQ(M_ALEN(Curarea->filter), 3);
+  EXPECT_EQ(Dbffilter("A=1|"), 1);
+  EXPECT_EQ(Dbffilter(nullptr), 0);
+  EXPECT_EQ(Curarea->filter, nullptr);
+  EXPECT_EQ(Dbffilter(""), 0);
+}
+
+int seen_calls;
+std::string seen_text;
+int only_petrov(const char* text) {
+  seen_calls++;
+  seen_text = text;
+  return rtrim(Getfld("NAME", 0)) == "Петров";
+}
+
+TEST_F(FilterTest, ApplicationFilter) {
+  Dbfuserfilter = only_petrov;
+  Dbffilter("*mine|NAME=иванов");
+  seen_calls = 0;
+  EXPECT_EQ(walk_numbers(), (std::vector<int>{2}));
+  EXPECT_GT(seen_calls, 0);
+  EXPECT_EQ(seen_text, "mine");
+}
+
+TEST_F(FilterTest, DeletedIsNeverVisible) {
+  Dbffilter("RECNO=6");
+  Dbfgoto(6);
+  EXPECT_EQ(Dbfvisible(), 0);
+  EXPECT_EQ(walk_numbers(), std::vector<int>{});
+}
+
+// Nothing visible: top and bottom both leave both flags set.
+TEST_F(FilterTest, NothingVisible) {
+  Dbffilter("NAME=nobody");
+  Ntxtop();
+  EXPECT_EQ(Dbfeof(), 1);
+  EXPECT_EQ(Dbfbof(), 1);
+  Ntxbottom();
+  EXPECT_EQ(Dbfeof(), 1);
+  EXPECT_EQ(Dbfbof(), 1);
+  Ntxskip(1);
+  Ntxskip(-1);
+  EXPECT_EQ(Dbfeof() + Dbfbof(), 2);
+}
+
+TEST_F(FilterTest, SkipsStopAtTheLastVisible) {
+  Dbffilter("RECNO>=3&RECNO<=5");
+  EXPECT_EQ(Ntxtop(), 3);
+  Ntxskip(-1);
+  EXPECT_EQ(Dbfbof(), 1);
+  EXPECT_EQ(Dbfrecno(), 3);
+  EXPECT_EQ(rtrim(Getfld("NAME", 0)), "иванов");
+  Ntxskip(-1);  // does nothing more
+  EXPECT_EQ(Dbfrecno(), 3);
+  EXPECT_EQ(Ntxbottom(), 5);
+  Ntxskip(1);
+  EXPECT_EQ(Dbfeof(), 1);
+  EXPECT_EQ(Dbfrecno(), 5);
+  EXPECT_EQ(rtrim(Getfld("NAME", 0)), "IVANOV");
+  Ntxskip(1);
+  EXPECT_EQ(Dbfrecno(), 5);
+  Ntxskip(-1);
+  EXPECT_EQ(Dbfrecno(), 4);
+  EXPECT_EQ(Dbfeof() + Dbfbof(), 0);
+}
+
+TEST_F(FilterTest, ScopeTest) {
+  EXPECT_EQ(Dbfinscope("anything"), 1);  // no scope
+  struct Case {
+    const char *low, *high, *key;
+    int in;
+  } cases[] = {
+      {"B", nullptr, "B", 1},  {"B", nullptr, "BXY", 1}, {"B", nullptr, "AZ", 0},
+      {"B", nullptr, "C", 0},  {"B", nullptr, "", 0},    {"1", "3", "1", 1},
+      {"1", "3", "2999", 1},   {"1", "3", "3zz", 1},     {"1", "3", "4", 0},
+      {"1", "3", "0999", 0},   {"Ив", "Ив", "Иванов", 1}, {"Ив", nullptr, "ив", 0},
+      {"", nullptr, "x", 1},   {"\x80", "\xEF", "\xAF", 1}, {"\x80", "\xEF", "\xF0", 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.low) + "/" + (c.high ? c.high : "-") + "/" + c.key);
+    STRCPY(&Curarea->scope_switch, "X");
+    STRCPY(&Curarea->scope_low, c.low);
+    if (c.high) STRCPY(&Curarea->scope_high, c.high);
+    else STRFREE(&Curarea->scope_high);
+    EXPECT_EQ(Dbfinscope(c.key), c.in);
+  }
+}
+
+// Without an index that has a file there is no scope to set.
+TEST_F(FilterTest, ScopeNeedsAnIndex) {
+  STRCPY(&Curarea->scope_switch, "X");
+  Dbfgoto(2);
+  Dbfscope("X=B");
+  EXPECT_EQ(Curarea->scope_switch, nullptr);
+  EXPECT_EQ(Dbfrecno(), 2);
+  STRCPY(&Curarea->scope_switch, "X");
+  Dbfscopekey("B", "C");
+  EXPECT_EQ(Curarea->scope_switch, nullptr);
+  STRCPY(&Curarea->scope_switch, "X");
+  STRCPY(&Curarea->scope_low, "L");
+  Dbfscope("");
+  EXPECT_EQ(Curarea->scope_switch, nullptr);
+  EXPECT_EQ(Curarea->scope_low, nullptr);
+  EXPECT_EQ(Dbfrecno(), 2);
+  // A scope left over does not change record order navigation.
+  STRCPY(&Curarea->scope_switch, "X");
+  STRCPY(&Curarea->scope_low, "Q");
+  EXPECT_EQ(walk_numbers(), (std::vector<int>{1, 2, 3, 4, 5, 7}));
+}
+
+}  // namespace
