@@ -74,7 +74,7 @@ bool last_below(Ntobl* ix, Uzel* u, const char* msg) {
   }
 }
 
-bool has_scope() { return Curarea->scope_switch && *Curarea->scope_switch; }
+bool has_scope() { return Curarea->scope_switch != nullptr; }
 
 std::int32_t load_current(Ntobl* ix) {
   ntx_settle(ix);
