@@ -6,6 +6,7 @@
 
 #include "index/format.h"
 #include "index/sort.h"
+#include "screen/screen.h"
 #include "ixtest.h"
 
 using namespace ixtest;
@@ -212,4 +213,17 @@ TEST_F(Rebuild, OverlongKeyOrExpressionStopsBeforeAnyFile) {
   Dbfuse("T", "M", "A+C", 0);
   Dbf_close(nullptr);
   expect_index("M.ntx", {{pad("x", 200) + pad("z", 130), 1}}, true);
+}
+
+TEST_F(Rebuild, ProgressWindowLeavesTheScreenAsItWas) {
+  make_table("T", {{"NAME", 'C', 10}}, names(500));
+  Dbfuse("T", nullptr, nullptr, 0);
+  setcolor("Ж/С");
+  vprint(22, 0, "под окном", 80);
+  const std::string before = headless_text();
+  Ntxprogress = 1;
+  Ntxrebuild("NAME", "P", 100, -1);
+  EXPECT_EQ(headless_text(), before);
+  EXPECT_STREQ(setcolor(nullptr), "Ж/С");
+  Dbf_close(nullptr);
 }

@@ -1,0 +1,77 @@
+// Write failures end the run with the system's code and leave an index
+// that the next opening rebuilds.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cerrno>
+
+#include "ixtest.h"
+
+using namespace ixtest;
+
+namespace {
+
+struct Failures : IndexTest {};
+
+void limit_file_size(rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit rl {limit, limit};
+  if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
+}
+
+std::vector<std::vector<std::string>> numbered(int n) {
+  std::vector<std::vector<std::string>> recs;
+  for (int i = 0; i < n; i++) recs.push_back({std::to_string(i * 7 % n)});
+  return recs;
+}
+
+std::vector<Entry> want(const std::vector<std::vector<std::string>>& recs) {
+  std::vector<Entry> e;
+  for (std::size_t i = 0; i < recs.size(); i++) e.push_back({pad(recs[i][0], 10), static_cast<std::uint32_t>(i + 1)});
+  return e;
+}
+
+}  // namespace
+
+TEST_F(Failures, RebuildOnAFullDisk) {
+  auto recs = numbered(3000);
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  CapturedExit r = capture_exit([] {
+    limit_file_size(60000);
+    Dbfuse("T", "T", "NAME", 0);
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_NE(r.out.find("Reindex_add"), std::string::npos) << r.out;
+  // The stamp is zero: the half-written file is not trusted.
+  EXPECT_EQ(slurp("T.ntx").substr(279, 7), std::string(7, '\0'));
+  Dbfuse("T", "T", "NAME", 0);
+  EXPECT_EQ(walk_numbers().size(), 3000u);
+  Dbf_close(nullptr);
+  expect_index("T.ntx", want(recs), true, false);
+}
+
+TEST_F(Failures, KeyInsertionOnAFullDisk) {
+  auto recs = numbered(2000);
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  Dbfuse("T", "T", "NAME", 0);
+  Dbf_close(nullptr);
+  std::size_t size = slurp("T.ntx").size();
+  CapturedExit r = capture_exit([&] {
+    Dbfuse("T", "T", "NAME", 0);
+    limit_file_size(size);
+    for (int i = 0; i < 100; i++) {
+      Dbfblank();
+      Putfld("NAME", 0, "999");
+      Dbfappend();
+    }
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_NE(r.out.find("Ikey_add"), std::string::npos) << r.out;
+  Dbfuse("T", "T", "NAME", 0);
+  int n = Dbfreccount();
+  EXPECT_GT(n, 2000);
+  EXPECT_EQ(walk_numbers().size(), static_cast<std::size_t>(n));
+  Dbf_close(nullptr);
+  for (int i = 2000; i < n; i++) recs.push_back({"999"});
+  expect_index("T.ntx", want(recs), true, false);
+}
