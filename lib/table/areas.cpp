@@ -83,10 +83,16 @@ const char* Dbfname() { return Curarea && Curarea->name ? Curarea->name : ""; }
 int Dbfeof() { return Eofflag; }
 int Dbfbof() { return Bofflag; }
 
+// Asked for every record visited: the division is done once per length.
 std::int32_t Dbfreccount() {
-  if (!Curarea) return 0;
-  std::int64_t n = (Curlen - Curarea->header.hdrlen - 1) / Curarea->header.reclen;
-  return n > 0 ? static_cast<std::int32_t>(n) : 0;
+  WorkArea* a = Curarea;
+  if (!a) return 0;
+  if (a->countlen != Curlen) {
+    std::int64_t n = (Curlen - a->header.hdrlen - 1) / a->header.reclen;
+    a->count = n > 0 ? static_cast<std::int32_t>(n) : 0;
+    a->countlen = Curlen;
+  }
+  return a->count;
 }
 
 std::int32_t Dbfcount() { return Curarea ? Curarea->header.nrec : 0; }

@@ -63,6 +63,8 @@ struct WorkArea {
   bool noeof;             // the file lacks its end-of-file byte
   int openerr;            // the error of the read/write open, for that failure
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
+  std::int64_t countlen;  // the file length the record count below is for
+  std::int32_t count;
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots

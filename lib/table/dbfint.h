@@ -40,7 +40,18 @@ void dbf_image(const WorkArea* a, char* dst);
 void dbf_rareset(WorkArea* a);
 // The current record inside the read-ahead window, or null when the window
 // does not hold it.
-char* dbf_current(WorkArea* a);
+inline char* dbf_current(WorkArea* a) {
+  std::int32_t n = a->recno;
+  if (n < 1 || n < a->rafirst) return nullptr;
+  std::int64_t at = std::int64_t(n - a->rafirst) * a->header.reclen;
+  if (at + a->header.reclen > a->rafill) return nullptr;
+  return a->rabuf + at;
+}
+
+// Dbfreccount for an open area, without the call when the length is known.
+inline std::int32_t dbf_count(WorkArea* a) {
+  return a->countlen == Curlen ? a->count : Dbfreccount();
+}
 // Blanks the bytes of a record image that lie after the last field.
 void dbf_imagetail(const WorkArea* a, char* dst);
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The default read-ahead window: large enough that a walk through the
+// table costs few system calls, small enough to stay in the cache.
+constexpr long kWindow = 32768;
 // The read-ahead buffer never grows beyond this, whatever the caller asks.
 constexpr long kMaxWindow = 1L << 24;
 
@@ -114,6 +117,7 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   slot_load(slot);
   WorkArea* a = static_cast<WorkArea*>(mem_alloc(sizeof(WorkArea), "Dbfuse-DB*:"));
   std::memset(a, 0, sizeof *a);
+  a->countlen = -1;
 
   dbf_basename(table, &a->name);
   STRCPYV(&a->filename, a->name, ".dbf", nullptr);
@@ -135,7 +139,7 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   std::int64_t len = counted_length(a, fd);
 
   int reclen = a->header.reclen;
-  long cap = readahead > 0 ? readahead : 2048 / reclen + 1;
+  long cap = readahead > 0 ? readahead : kWindow / reclen + 1;
   if (cap > 65535) cap = 65535;
   if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
   a->racap = static_cast<std::uint16_t>(cap);

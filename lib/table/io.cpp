@@ -66,10 +66,3 @@ void dbf_rareset(WorkArea* a) {
   a->rafill = 0;
   a->recptr = a->rabuf;
 }
-
-char* dbf_current(WorkArea* a) {
-  std::int32_t held = a->rafill / a->header.reclen;
-  std::int32_t n = a->recno;
-  if (n < 1 || n < a->rafirst || n > a->rafirst + held - 1) return nullptr;
-  return a->rabuf + std::int64_t(n - a->rafirst) * a->header.reclen;
-}

@@ -44,7 +44,7 @@ void Dbfskip(int direction) {
   const int step = direction > 0 ? 1 : -1;
   Eofflag = Bofflag = 0;
   const std::int32_t keep = a->recno;
-  const std::int32_t count = Dbfreccount();
+  const std::int32_t count = dbf_count(a);
   for (std::int32_t n = keep + step;; n += step) {
     if (n < 1) {
       Bofflag = 1;
@@ -56,7 +56,7 @@ void Dbfskip(int direction) {
     }
     a->recno = n;
     Dbfread();
-    if (Dbfvisible()) return;
+    if (!a->deleted && (!a->filter || Dbfvisible())) return;
   }
   // Ran off the end: the record we started from stays loaded.
   a->recno = keep;
