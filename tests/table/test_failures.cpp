@@ -1,5 +1,7 @@
 // Writes that fail: a full disk must leave the table as it was and end the
 // run with the system's code, never with a success.
+#include <fcntl.h>
+
 #include "tabletest.h"
 
 using namespace tabletest;
@@ -80,6 +82,50 @@ TEST_F(FailureTest, AppendsUpToTheLimit) {
   EXPECT_EQ(after.size(), start + 30);
   EXPECT_EQ(after.back(), '\x1A');
   EXPECT_EQ(dbfread_records("t.dbf").size(), 3u);
+}
+
+// Reads and truncations that fail during a pack end the run.
+TEST_F(FailureTest, PackReadOrTruncateFails) {
+  copy_fixture("clients.dbf");
+  struct Case {
+    const char* in_place;  // what the table's handle is made to be
+    int code;
+    const char* message;
+  } cases[] = {
+      {".", EISDIR, "Dbfpack - Ошибка чтения файла..."},
+      {"/dev/null", EINVAL, "Dbfpack - Ошибка усечения файла..."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.in_place);
+    CapturedExit r = capture_exit([&] {
+      Dbfuse("clients", nullptr, nullptr, 0);
+      int fd = open(c.in_place, std::strcmp(c.in_place, ".") ? O_RDWR : O_RDONLY);
+      if (fd < 0 || dup2(fd, Curhandle) < 0) _exit(96);
+      Dbfpack();
+    });
+    EXPECT_EQ(r.status, c.code);
+    EXPECT_TRUE(said(r, c.message)) << r.out;
+  }
+}
+
+// A record that cannot be read is reported; the values stay as they were.
+TEST_F(FailureTest, ReadFailsKeepsTheValues) {
+  copy_fixture("clients.dbf");
+  Dbfuse("clients", nullptr, nullptr, 1);
+  std::string first = current_line();
+  int saved = dup(Curhandle);
+  int d = open(".", O_RDONLY);
+  ASSERT_GE(dup2(d, Curhandle), 0);
+  headless_keys({13});
+  Dbfgoto(5);
+  EXPECT_EQ(current_line(), first);
+  EXPECT_EQ(headless_pending(), 1);  // the report waited for the key, left it
+  ASSERT_GE(dup2(saved, Curhandle), 0);
+  close(saved);
+  close(d);
+  headless_clear_keys();
+  Dbfgoto(5);
+  EXPECT_EQ(rtrim(Getfld("NAME", 0)), "Smith 4");
 }
 
 }  // namespace
