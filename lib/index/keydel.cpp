@@ -123,7 +123,10 @@ void Ikey_change(const char* oldkey, const char* newkey) {
   std::uint32_t r = static_cast<std::uint32_t>(Dbfrecno());
   int attempt = 0;
   ntx_guard(ix, [&] {
-    if (attempt++) return 0;  // rebuilt from the table: the new key is in
+    if (attempt++) {  // rebuilt from the table: the new key is in
+      ntx_exact(ix, newk, r, READ_MSG);
+      return 0;
+    }
     Uzel* u = ix->node;
     bool on = u && u->pos >= 0 && u->pos < u->n;
     const char* e = on ? ntx_cur_entry(u) : nullptr;

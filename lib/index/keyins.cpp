@@ -147,6 +147,7 @@ void Ikey_add() {
   ntx_guard(ix, [&] {
     // After a rebuild the record's key is in the index already.
     if (attempt++ == 0) ntx_insert(ix, ix->key, recno);
+    else ntx_exact(ix, ix->key, recno, "key_find - Ошибка чтения узла...");
     return 0;
   });
 }

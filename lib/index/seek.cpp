@@ -105,6 +105,13 @@ void warn_missing(Ntobl* ix, const char* key, std::uint32_t recno) {
   setcolor(colours);
 }
 
+// An index without keys: right for an empty table, damage for any other.
+bool no_keys(Ntobl* ix) {
+  if (ix->top->n != 0 || !ntx_leaf(ix->top)) return false;
+  if (Dbfreccount() > 0) throw NtxDamage{};
+  return true;
+}
+
 }  // namespace
 
 bool ntx_bound(Ntobl* ix, const char* text, int len, bool upper, const char* msg) {
@@ -152,7 +159,7 @@ int Ntxfind(const char* text, int load) {
   int len = static_cast<int>(std::strlen(text));
   if (len > ix->keysize) len = ix->keysize;
   bool any = ntx_guard(ix, [&] {
-    if (ix->top->n == 0 && ntx_leaf(ix->top)) return false;
+    if (no_keys(ix)) return false;
     if (ntx_bound(ix, text, len, false, "Ntxfind - Ошибка чтения узла...")) return true;
     // Above every key: on the last one.
     return ntx_step(ix, -1, "Ntxfind - Ошибка чтения узла...");
@@ -179,7 +186,7 @@ void Ntxgorec(const char* key, std::int32_t recno) {
   if (!ix) return;
   if (!key) key = "";
   bool hit = ntx_guard(ix, [&] {
-    if (ix->top->n == 0 && ntx_leaf(ix->top)) return true;  // an empty index: nothing to stand on
+    if (no_keys(ix)) return true;  // an empty table: nothing to stand on
     return ntx_exact(ix, key, static_cast<std::uint32_t>(recno), "Ntxgorec - Ошибка чтения узла...");
   });
   ix->exact = hit && ix->entry != nullptr;

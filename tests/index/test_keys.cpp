@@ -261,3 +261,45 @@ TEST_F(Keys, RandomChangesFullPages) { random_changes({10, 3000, 6, 400, true}, 
 TEST_F(Keys, RandomChangesSmallPages) { random_changes({100, 600, 6, 300, true}, 2); }
 TEST_F(Keys, RandomChangesTwoKeysAPage) { random_changes({330, 60, 8, 80, true}, 3); }
 TEST_F(Keys, RandomChangesBigTable) { random_changes({10, 100000, 1, 1000, false}, 4); }
+
+TEST_F(Keys, PagesLeftEmptyArePassedOver) {
+  // Two keys a page: moving every key to the far end empties the leaves
+  // on the left one after the other.
+  std::vector<std::vector<std::string>> recs;
+  for (int i = 0; i < 40; i++) recs.push_back({k10(i)});
+  make_table("T", {{"NAME", 'C', 330}}, recs);
+  Dbfuse("T", "T", "NAME", 0);
+  std::vector<Entry> want;
+  for (int i = 0; i < 40; i++) want.push_back({pad(k10(i), 330), static_cast<std::uint32_t>(i + 1)});
+  for (int i = 0; i < 40; i++) {
+    Dbfgoto(i + 1);
+    std::string z = "Z" + k10(i);
+    Putfld("NAME", 0, z.c_str());
+    Dbfwrite();
+    want[i].first = pad(z, 330);
+    if (i % 7 == 0 || i >= 36) {
+      SCOPED_TRACE(i);
+      expect_index("T.ntx", want, false, i % 14 == 0 || i == 39);
+      std::vector<int> order;
+      for (int j = i + 2; j <= 40; j++) order.push_back(j);
+      for (int j = 1; j <= i + 1; j++) order.push_back(j);
+      EXPECT_EQ(walk_numbers(), order);
+      auto back = walk_back();
+      std::reverse(back.begin(), back.end());
+      EXPECT_EQ(back, order);
+      EXPECT_EQ(Ntxfind("Z", 1), 1);
+      EXPECT_EQ(Dbfrecno(), 1);
+      if (i < 39) {
+        EXPECT_EQ(Ntxfind("K", 1), 1);
+        EXPECT_EQ(Dbfrecno(), i + 2);
+      }
+      if (HasFailure()) return;
+    }
+  }
+  // Empty leaves stand in the tree now, yet every leaf is at one depth.
+  std::string b = slurp("T.ntx");
+  int empty = 0;
+  for (std::size_t p = 1024; p < b.size(); p += 1024)
+    if (g16(b, p) == 0) empty++;
+  EXPECT_GT(empty, 0);
+}
