@@ -102,7 +102,7 @@ bool in_scope(Ntobl* ix) { return Dbfinscope(ntx_entry_key(ix)) != 0; }
 // The last key in scope: the one before the first key above the high key
 // (or above the low key without one).
 bool scope_last(Ntobl* ix) {
-  const char* bound = Curarea->scope_high && *Curarea->scope_high ? Curarea->scope_high : Curarea->scope_low;
+  const char* bound = Curarea->scope_high ? Curarea->scope_high : Curarea->scope_low;
   if (!bound) bound = "";
   int len = static_cast<int>(std::strlen(bound));
   if (len > ix->keysize) len = ix->keysize;
@@ -153,7 +153,7 @@ std::int32_t Ntxtop() {
   Eofflag = Bofflag = 0;
   if (has_scope()) {
     int found = Ntxfind(Curarea->scope_low ? Curarea->scope_low : "", 1);
-    bool high = Curarea->scope_high && *Curarea->scope_high;
+    bool high = Curarea->scope_high != nullptr;
     if (high && !found) {
       while (!Eofflag && !Dbfinscope(ntx_entry_key(ix))) Ntxskip(1);
     } else if (!found) {
@@ -203,8 +203,8 @@ void Ntxskip(int direction) {
   // be rebuilt on the way.
   ntx_settle(ix);
   std::uint32_t from_rec = ix->entry ? e_recno(ix->entry) : 0;
-  Dstr from_key = nullptr;
-  STRCPY(&from_key, ntx_entry_key(ix));
+  char from_key[NTX_MAXKEY + 1];
+  std::memcpy(from_key, ntx_entry_key(ix), ix->keysize + 1);
   int attempt = 0;
   ntx_guard(ix, [&] {
     if (attempt++) ntx_exact(ix, from_key, from_rec, "Ntxskip - Ошибка чтения узла...");
@@ -235,5 +235,4 @@ void Ntxskip(int direction) {
     if (begmark) Bofflag = 1;
     return 0;
   });
-  STRFREE(&from_key);
 }
