@@ -104,11 +104,7 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   int fd = handle;
   if (fd < 0) {
     fd = file_create(file);
-    if (fd < 0) {
-      Dstr msg = nullptr;
-      STRCPYV(&msg, "Reindex_init: Ошибка создания файла ! ", file, nullptr);
-      Err_stop(msg, file_error());
-    }
+    if (fd < 0) Err_stop("Reindex_init: Ошибка создания файла !", file_error());
   }
 
   std::int32_t remembered = Curarea->recno;
