@@ -80,9 +80,6 @@ AreaSlot* Dbfselect(const char* name) {
 
 const char* Dbfname() { return Curarea && Curarea->name ? Curarea->name : ""; }
 
-int Dbfeof() { return Eofflag; }
-int Dbfbof() { return Bofflag; }
-
 // Asked for every record visited: the division is done once per length.
 std::int32_t Dbfreccount() {
   WorkArea* a = Curarea;

@@ -90,10 +90,6 @@ extern int Curhandle;
 extern std::uint8_t Eofflag, Bofflag;
 extern std::int64_t Curlen;
 
-// Attributes of the field found by the last Getfld or Fldnum.
-extern char fldtype;
-extern std::int16_t fldlen;
-extern std::int16_t flddec;
 
 // The update stamp of the table last opened or closed: header bytes 1, 2,
 // 3, 12, 13, 14 and a 0 byte. Index files keep a copy of it.
@@ -111,8 +107,8 @@ int Ntxselect(const char* name);  // 0 when the area has that index, else 1
 void Dbfread();
 int Dbfsetrec(std::int32_t n);
 int Dbfgoto(std::int32_t n);
-int Dbfeof();
-int Dbfbof();
+inline int Dbfeof() { return Eofflag; }
+inline int Dbfbof() { return Bofflag; }
 std::int32_t Dbfreccount();
 std::int32_t Dbfcount();
 std::int32_t Dbfrecno();
@@ -124,8 +120,27 @@ std::int32_t Dbfbottom();
 void Dbfskip(int direction);
 int Dbfordered();
 
-// Fields.
-char* Getfld(const char* name, int number);
+// Attributes of the field found by the last Getfld or Fldnum.
+extern char fldtype;
+extern std::int16_t fldlen;
+extern std::int16_t flddec;
+
+// Fields. Getfld by a number within the fields is asked for every field
+// of every record, so that case needs no call; the rest is Getfld_other.
+char* Getfld_other(const char* name, int number);
+inline char* Getfld(const char* name, int number) {
+  WorkArea* a = Curarea;
+  if (a && (!name || !*name) && number >= 1 && number <= a->nfields) {
+    const FieldDesc& f = a->fields[number - 1];
+    char* value = f.value;  // read before the stores, which may alias it
+    std::int16_t length = static_cast<std::int16_t>(f.length), decimals = f.decimals;
+    fldtype = f.type;
+    fldlen = length;
+    flddec = decimals;
+    return value;
+  }
+  return Getfld_other(name, number);
+}
 int Fldnum(const char* name);
 int Putfld(const char* name, int number, const char* text);
 

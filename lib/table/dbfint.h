@@ -2,6 +2,7 @@
 // Shared by the files of the table engine only.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "table/dbf.h"
 
@@ -46,6 +47,39 @@ inline char* dbf_current(WorkArea* a) {
   std::int64_t at = std::int64_t(n - a->rafirst) * a->header.reclen;
   if (at + a->header.reclen > a->rafill) return nullptr;
   return a->rabuf + at;
+}
+
+// Copies a field of len bytes. Fields are short: two overlapping moves of
+// a fixed width do it without a call.
+inline void dbf_copyfield(char* dst, const char* src, std::size_t len) {
+  if (len >= 16 && len <= 32) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + len - 16, src + len - 16, 16);
+  } else if (len >= 8 && len < 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + len - 8, src + len - 8, 8);
+  } else if (len >= 4 && len < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + len - 4, src + len - 4, 4);
+  } else if (len > 32) {
+    std::memcpy(dst, src, len);
+  } else {
+    for (std::size_t i = 0; i < len; i++) dst[i] = src[i];
+  }
+}
+
+// Loads the record at rec (inside the window) into the field values.
+inline void dbf_loadrecord(WorkArea* a, char* rec) {
+  a->recptr = rec;
+  a->deleted = rec[0] == '*';
+  // Locals: the stores into the values could otherwise alias the field table.
+  const FieldDesc* f = a->fields;
+  for (const FieldDesc* end = f + a->nfields; f < end; f++) {
+    char* value = f->value;
+    std::size_t len = f->length;
+    dbf_copyfield(value, rec + f->offset, len);
+    value[len] = '\0';
+  }
 }
 
 // Dbfreccount for an open area, without the call when the length is known.

@@ -23,35 +23,28 @@ void set_attributes(const FieldDesc& f) {
   flddec = f.decimals;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void no_name(const char* prefix, const char* name, int count) {
+[[noreturn]] void no_name(const char* prefix, const char* name, int count) {
   Dstr msg = nullptr;
   STRCPYV(&msg, prefix, name, nullptr);
   Err_stop(msg, count);
 }
 
-// Getfld's lookup other than by a number within the fields.
-[[gnu::noinline]] int getfld_index(const WorkArea* a, const char* name, int number) {
-  if (!name || !*name) {
-    if (number == 0) return 0;
-    Err_stop("Getfld - Нет поля с указанным номером..", number);
-  }
-  int i = find(a, name);
-  if (i < 0) no_name("Getfld - Нет поля с указанным именем : ", name, a->nfields);
-  return i;
-}
-
 }  // namespace
 
-// Called for every field of every record: the lookup by number needs no
-// frame of its own.
-char* Getfld(const char* name, int number) {
+char* Getfld_other(const char* name, int number) {
   WorkArea* a = Curarea;
   if (!a) return no_text;
-  int i = number - 1;
-  if ((name && *name) || i < 0 || i >= a->nfields) i = getfld_index(a, name, number);
-  const FieldDesc& f = a->fields[i];
-  set_attributes(f);
-  return f.value;
+  int i;
+  if (!name || !*name) {
+    if (number == 0) number = 1;
+    if (number < 1 || number > a->nfields) Err_stop("Getfld - Нет поля с указанным номером..", number);
+    i = number - 1;
+  } else {
+    i = find(a, name);
+    if (i < 0) no_name("Getfld - Нет поля с указанным именем : ", name, a->nfields);
+  }
+  set_attributes(a->fields[i]);
+  return a->fields[i].value;
 }
 
 int Fldnum(const char* name) {

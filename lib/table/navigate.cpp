@@ -55,7 +55,11 @@ void Dbfskip(int direction) {
       break;
     }
     a->recno = n;
-    Dbfread();
+    // The usual step: the next record is in the window and no index needs
+    // its key.
+    char* rec = dbf_current(a);
+    if (rec && !Curslot->first) dbf_loadrecord(a, rec);
+    else Dbfread();
     if (!a->deleted && (!a->filter || Dbfvisible())) return;
   }
   // Ran off the end: the record we started from stays loaded.

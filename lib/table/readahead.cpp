@@ -10,25 +10,6 @@
 
 namespace {
 
-// Copies a field of len bytes. Fields are short: two overlapping moves of
-// a fixed width do it without a call.
-inline void copy_field(char* dst, const char* src, std::size_t len) {
-  if (len >= 16 && len <= 32) {
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + len - 16, src + len - 16, 16);
-  } else if (len >= 8 && len < 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + len - 8, src + len - 8, 8);
-  } else if (len >= 4 && len < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + len - 4, src + len - 4, 4);
-  } else if (len > 32) {
-    std::memcpy(dst, src, len);
-  } else {
-    for (std::size_t i = 0; i < len; i++) dst[i] = src[i];
-  }
-}
-
 // Brings record n into the window; false (after the report) when it
 // cannot be read.
 bool fill_window(WorkArea* a, std::int32_t n) {
@@ -82,13 +63,7 @@ void Dbfread() {
     if (!fill_window(a, n)) return;
     rec = dbf_current(a);
   }
-  a->recptr = rec;
-  a->deleted = rec[0] == '*';
-  for (int i = 0; i < a->nfields; i++) {
-    FieldDesc& f = a->fields[i];
-    copy_field(f.value, rec + f.offset, f.length);
-    f.value[f.length] = '\0';
-  }
+  dbf_loadrecord(a, rec);
   // Each index keeps the key of the loaded record, so that a rewrite can
   // find the record's old keys.
   if (Curslot->first) {
