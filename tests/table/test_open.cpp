@@ -243,6 +243,12 @@ TEST_F(OpenTest, UpperCaseFileName) {
   Dbfuse("clients2", nullptr, nullptr, 0);
   EXPECT_EQ(Dbfreccount(), 50);
   EXPECT_EQ(walk(), dbfread_records("CLIENTS2.DBF"));
+  // Changes go to that file; no lower-case sibling appears.
+  Putfld("NAME", 0, "Новый");
+  Dbfappend();
+  Dbf_close(nullptr);
+  EXPECT_FALSE(std::filesystem::exists("clients2.dbf"));
+  EXPECT_EQ(dbfread_records("CLIENTS2.DBF").size(), 49u);
 }
 
 // A file that may only be read opens for reading; a write then fails with
