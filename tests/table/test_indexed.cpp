@@ -48,6 +48,10 @@ TEST_F(IndexedTest, ListsWithPlaceholdersAndBaseNames) {
   EXPECT_EQ(chain(), (std::vector<std::string>{"IX", "IX2", "IX3"}));
   EXPECT_STREQ(Curslot->ctrl->name, "IX3");
   EXPECT_EQ(Curarea->racap, 1);  // index order reads one record at a time
+  Dbfgoto(3);
+  Dbfgoto(1);
+  EXPECT_EQ(Curarea->rafill, Curarea->header.reclen);
+  EXPECT_EQ(rtrim(Getfld("NAME", 0)), "Борис");
 }
 
 // Appends and rewrites keep every index in step.
