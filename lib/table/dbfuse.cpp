@@ -46,18 +46,37 @@ AreaSlot* new_slot() {
   return s;
 }
 
+// True when nothing but zeros follows the terminator: some writers pad the
+// header after it (a reserved block), and that is no descriptor.
+bool only_padding(const unsigned char* p, const unsigned char* end) {
+  for (; p < end; p++)
+    if (*p) return false;
+  return true;
+}
+
 // Decodes and checks the field descriptors that follow the header: each
 // one must start before the terminator, carry a NUL in its caption bytes,
-// and all of them must fit the record length.
+// and all of them must fit the record length. A terminator at a
+// descriptor boundary followed only by zero padding ends the list early.
 void read_fields(WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
   if (h.reclen == 0 || h.hdrlen < 64) bad_header();
   int n = h.hdrlen / 32 - 1;
   // The descriptors and their 0x0D terminator must lie within the header.
   if (h.hdrlen < 32 + 32 * n + 1) bad_header();
-  std::size_t bytes = static_cast<std::size_t>(32) * n;
+  std::size_t bytes = static_cast<std::size_t>(h.hdrlen) - 32;
   unsigned char* d = static_cast<unsigned char*>(mem_alloc(bytes, "Dbfuse-Field:"));
   read_exact(fd, d, bytes);
+  for (int i = 0; i < n; i++) {
+    const unsigned char* p = d + 32 * i;
+    if (p[0] != 0x0D) continue;
+    if (i == 0 || !only_padding(p + 1, d + bytes)) {
+      mem_free(d);
+      bad_header();
+    }
+    n = i;
+    break;
+  }
 
   a->nfields = n;
   a->fields = static_cast<FieldDesc*>(mem_alloc(sizeof(FieldDesc) * n, "Dbfuse-Field:"));
@@ -66,7 +85,7 @@ void read_fields(WorkArea* a, int fd) {
   for (int i = 0; i < n; i++) {
     const unsigned char* p = d + 32 * i;
     FieldDesc& f = a->fields[i];
-    if (p[0] == 0x0D || !std::memchr(p + 18, 0, 14)) {
+    if (!std::memchr(p + 18, 0, 14)) {
       mem_free(d);
       bad_header();
     }

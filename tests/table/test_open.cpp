@@ -181,6 +181,25 @@ TEST_F(OpenTest, HeaderLengthForms) {
   }
 }
 
+// Some writers pad the header after the terminator with a reserved block
+// of zeros: the fields end at the terminator, the records start where the
+// header length says.
+TEST_F(OpenTest, HeaderPaddedAfterTheTerminator) {
+  std::string b = slurp(testutil::fixture("clients.dbf"));
+  const int hdr = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
+  std::string padded = b.substr(0, hdr) + std::string(263, '\0') + b.substr(hdr);
+  const int len = hdr + 263;
+  padded[8] = char(len & 0xFF);
+  padded[9] = char(len >> 8);
+  spit("padded.dbf", padded);
+  copy_fixture("clients.dbf");
+  std::vector<std::string> expect = dbfread_records("clients.dbf");
+  Dbfuse("padded", nullptr, nullptr, 0);
+  EXPECT_EQ(Curarea->nfields, 5);
+  EXPECT_EQ(Dbfreccount(), 50);
+  EXPECT_EQ(walk(), expect);
+}
+
 // Damaged headers end the run with the header message and a nonzero code;
 // none of them may read outside what the file holds.
 TEST_F(OpenTest, DamagedHeaders) {
