@@ -11,8 +11,6 @@ namespace {
 
 [[noreturn]] void io_failed(const char* msg) { Err_stop(msg, file_error()); }
 
-bool seek_to(int fd, std::int64_t off) { return file_seek(fd, off, 0) == off; }
-
 }  // namespace
 
 Ntobl* ntx_ctrl() {
@@ -48,8 +46,7 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
   if (u->offset == offset && offset != 0) return;
   u->offset = 0;
   if (offset == 0 || offset % NTX_PAGE != 0 || offset + std::int64_t(NTX_PAGE) > ix->filesize) throw NtxDamage{};
-  if (!seek_to(ix->handle, offset)) io_failed(msg);
-  long got = file_read(ix->handle, u->page, NTX_PAGE);
+  long got = file_read_at(ix->handle, offset, u->page, NTX_PAGE);
   if (got < 0) io_failed(msg);
   if (got != NTX_PAGE) throw NtxDamage{};
   if (!ntx_page_ok(u->page, ntx_lay(ix), ntx_leaf(u), ix->filesize, Dbfreccount())) throw NtxDamage{};
@@ -58,7 +55,7 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
 }
 
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg) {
-  if (!seek_to(ix->handle, offset) || file_write(ix->handle, page, NTX_PAGE) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, offset, page, NTX_PAGE) < 0) io_failed(msg);
   ix->dirty = true;
 }
 
@@ -70,7 +67,7 @@ std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
 }
 
 void ntx_write_header(Ntobl* ix, const char* msg) {
-  if (!seek_to(ix->handle, 0) || file_write(ix->handle, ix->header, NTX_HEAD) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, 0, ix->header, NTX_HEAD) < 0) io_failed(msg);
   ix->dirty = true;
 }
 
@@ -91,9 +88,8 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
   std::int64_t size = file_size(ix->handle);
   if (size < 0) io_failed(msg);
   ix->filesize = size;
-  if (!seek_to(ix->handle, 0)) io_failed(msg);
   char h[NTX_HEAD];
-  long got = file_read(ix->handle, h, NTX_HEAD);
+  long got = file_read_at(ix->handle, 0, h, NTX_HEAD);
   if (got < 0) io_failed(msg);
   if (got != NTX_HEAD || !ntx_header_ok(h, size)) return false;
   std::memcpy(ix->header, h, NTX_HEAD);
@@ -102,15 +98,14 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
   // The file counts as open from now on: a run that ends without closing
   // it leaves a zero stamp, and the index is rebuilt next time.
   std::memset(ix->header + H_STAMP, 0, 7);
-  if (!seek_to(ix->handle, H_STAMP) || file_write(ix->handle, ix->header + H_STAMP, 6) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, H_STAMP, ix->header + H_STAMP, 6) < 0) io_failed(msg);
   // One node per level, found by going down the leftmost path.
   ntx_nodes_free(ix);
   ix->top = ntx_node_new("Ntxuse-Uzel:");
   Uzel* u = ix->top;
   std::uint32_t off = ntx_root(ix);
   for (int depth = 1;; depth++) {
-    if (!seek_to(ix->handle, off)) io_failed(msg);
-    got = file_read(ix->handle, u->page, NTX_PAGE);
+    got = file_read_at(ix->handle, off, u->page, NTX_PAGE);
     if (got < 0) io_failed(msg);
     if (got != NTX_PAGE) return false;
     std::uint32_t child = e_child(ntx_entry(u->page, 1));

@@ -217,6 +217,36 @@ long file_write(int fd, const void* buf, std::size_t n) {
   return static_cast<long>(n);
 }
 
+long file_read_at(int fd, std::int64_t pos, void* buf, std::size_t n) {
+  char* p = static_cast<char*>(buf);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(pos + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(got);
+}
+
+long file_write_at(int fd, std::int64_t pos, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (w == 0) return fail(ENOSPC);
+    done += static_cast<std::size_t>(w);
+  }
+  return static_cast<long>(n);
+}
+
 std::int64_t file_seek(int fd, std::int64_t offset, int whence) {
   off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
   if (r < 0) return fail(errno);
@@ -249,6 +279,10 @@ int file_sync(int fd) {
   while (r < 0 && errno == EINTR);
   return r < 0 ? fail(errno) : 0;
 }
+
+// Linux records the length and contents with every write, so there is
+// nothing to do; durability is file_sync's business.
+int file_commit(int fd) { return fd < 0 ? fail(EBADF) : 0; }
 
 // close is not retried: on Linux the descriptor is gone even when close
 // reports EINTR, and a retry could close a descriptor opened meanwhile.

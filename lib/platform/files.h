@@ -21,12 +21,18 @@ int file_create(const char* name);            // create or truncate, read/write;
 int file_open_rw_or_ro(const char* name, bool* readonly);
 long file_read(int fd, void* buf, std::size_t n);         // bytes read (short only at end), -1
 long file_write(int fd, const void* buf, std::size_t n);  // n, or -1 (a short write is an error)
+// At a position, without moving the file position: one system call each.
+long file_read_at(int fd, std::int64_t pos, void* buf, std::size_t n);         // as file_read
+long file_write_at(int fd, std::int64_t pos, const void* buf, std::size_t n);  // as file_write
 std::int64_t file_seek(int fd, std::int64_t offset, int whence);  // new position, or -1
 std::int64_t file_tell(int fd);
 std::int64_t file_size(int fd);
 int file_truncate(int fd, std::int64_t size);  // 0 or -1
 int file_dup(int fd);                          // fd or -1
 int file_sync(int fd);                         // data on the disk; 0 or -1
+// What DOS needed after appends and rewrites so that the directory knew the
+// file's length (duplicating and closing the handle); 0 or -1.
+int file_commit(int fd);
 int file_close(int fd);                        // 0 or -1
 int file_delete(const char* name);             // 0 or -1
 bool file_exists(const char* name);            // an ordinary file (not a directory); "*" and "?" in the last component match as in DOS

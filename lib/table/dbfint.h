@@ -26,7 +26,7 @@ inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
 void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* who);
 // The same, but a failure of the write itself returns false with the
 // error in file_error(), for callers that put the file back first.
-bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n, const char* who);
+bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n);
 [[noreturn]] void dbf_write_failed(const char* who, int err);
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.

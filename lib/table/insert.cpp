@@ -117,12 +117,12 @@ void Dbfinsert(std::int32_t n) {
   } else {
     last[reclen] = 0x1A;
     const std::int64_t pos = dbf_recpos(a, count + 1);
-    if (!dbf_try_write(pos, last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert")) {
+    if (!dbf_try_write(pos, last, static_cast<std::size_t>(reclen) + 1)) {
       int err = file_error();
       std::int64_t old = Curlen - (a->noeof ? 1 : 0);
       if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
         const char eof = 0x1A;
-        dbf_try_write(pos, &eof, 1, "Dbfinsert");
+        dbf_try_write(pos, &eof, 1);
       }
       dbf_write_failed("Dbfinsert", err);
     }

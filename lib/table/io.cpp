@@ -21,20 +21,18 @@ namespace {
   fail(who, " - Ошибка записи файла...", err);
 }
 
-bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n) {
   WorkArea* a = Curarea;
   if (a->readonly) fail("Dbfuse - Ошибка открытия файла ", a->filename, a->openerr);
-  if (file_seek(Curhandle, pos, 0) < 0) fail(who, " - Ошибка установки на запись...", file_error());
-  return file_write(Curhandle, buf, n) >= 0;
+  return file_write_at(Curhandle, pos, buf, n) >= 0;
 }
 
 void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
-  if (!dbf_try_write(pos, buf, n, who)) dbf_write_failed(who, file_error());
+  if (!dbf_try_write(pos, buf, n)) dbf_write_failed(who, file_error());
 }
 
 void dbf_commit(const char* who) {
-  int dup = file_dup(Curhandle);
-  if (dup < 0 || file_close(dup) != 0) dbf_write_failed(who, file_error());
+  if (file_commit(Curhandle) != 0) dbf_write_failed(who, file_error());
 }
 
 void dbf_blankvalues(WorkArea* a) {

@@ -23,15 +23,11 @@ bool fill_window(WorkArea* a, std::int32_t n) {
     first -= blocks * a->racap;
   }
   if (first < 1) first = 1;
-  if (file_seek(Curhandle, dbf_recpos(a, first), 0) < 0) {
-    Err_wait("Dbfread - Ошибка установки на запись...", file_error());
-    return false;
-  }
   // The capacity may have been lowered since the buffer was made (index
   // order reads one record at a time); the buffer keeps its size.
   std::int64_t want = std::int64_t(a->racap) * reclen;
   if (want > a->rabytes || want <= 0) want = a->rabytes;
-  long got = file_read(Curhandle, a->rabuf, static_cast<std::size_t>(want));
+  long got = file_read_at(Curhandle, dbf_recpos(a, first), a->rabuf, static_cast<std::size_t>(want));
   if (got < 0) {
     dbf_rareset(a);
     Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));

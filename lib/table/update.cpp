@@ -22,14 +22,14 @@ void Dbfappend() {
   dbf_image(a, img);
   img[reclen] = 0x1A;
   a->deleted = 0;
-  if (!dbf_try_write(pos, img, static_cast<std::size_t>(reclen) + 1, "Dbfappend")) {
+  if (!dbf_try_write(pos, img, static_cast<std::size_t>(reclen) + 1)) {
     // Put the file back as it was, so that a full disk damages nothing.
     int err = file_error();
     dbf_rareset(a);
     std::int64_t old = Curlen - (a->noeof ? 1 : 0);
     if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
       const char eof = 0x1A;
-      dbf_try_write(pos, &eof, 1, "Dbfappend");
+      dbf_try_write(pos, &eof, 1);
     }
     dbf_write_failed("Dbfappend", err);
   }
@@ -95,8 +95,7 @@ void Dbfwrite() {
     rec = a->rabuf;
     a->rafirst = a->recno;
     a->rafill = 0;
-    if (file_seek(Curhandle, dbf_recpos(a, a->recno), 0) < 0 ||
-        file_read(Curhandle, rec, static_cast<std::size_t>(reclen)) != reclen)
+    if (file_read_at(Curhandle, dbf_recpos(a, a->recno), rec, static_cast<std::size_t>(reclen)) != reclen)
       dbf_imagetail(a, rec);
     a->rafill = reclen;
   }
@@ -116,10 +115,6 @@ void Dbfdel() {
   if (!a->deleted) a->header.nrec--;
   a->deleted = 1;
   if (char* rec = dbf_current(a)) rec[0] = '*';
-  if (file_seek(Curhandle, dbf_recpos(a, a->recno), 0) < 0) {
-    Err_wait("Dbfdel - Ошибка установки на запись...", file_error());
-    return;
-  }
   const char mark = '*';
   dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
   a->modified = 1;
