@@ -111,6 +111,27 @@ TEST(Files, ReadWriteSeekSize) {
   EXPECT_FALSE(fs::exists("T.BIN"));
 }
 
+// Positioned reads and writes leave the file position alone.
+TEST(Files, ReadAndWriteAtAPosition) {
+  testutil::TempDir dir;
+  int fd = file_create("p.bin");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_write(fd, "0123456789", 10), 10);
+  EXPECT_EQ(file_write_at(fd, 3, "abc", 3), 3);
+  EXPECT_EQ(file_write_at(fd, 12, "Z", 1), 1);  // past the end: a hole of zeros
+  EXPECT_EQ(file_tell(fd), 10);
+  char buf[16] = {};
+  EXPECT_EQ(file_read_at(fd, 0, buf, sizeof buf), 13);  // short only at the end
+  EXPECT_EQ(std::string(buf, 13), std::string("012abc6789\0\0Z", 13));
+  EXPECT_EQ(file_read_at(fd, 20, buf, 4), 0);
+  EXPECT_EQ(file_commit(fd), 0);
+  EXPECT_EQ(file_close(fd), 0);
+  EXPECT_EQ(file_read_at(fd, 0, buf, 1), -1);
+  EXPECT_EQ(file_error(), EBADF);
+  EXPECT_EQ(file_write_at(fd, 0, "x", 1), -1);
+  EXPECT_EQ(file_commit(-1), -1);
+}
+
 TEST(Files, CreatedWithMode0666UnderUmask) {
   testutil::TempDir dir;
   mode_t old = umask(022);
@@ -149,6 +170,8 @@ TEST(Files, WriteToAFullDeviceFails) {
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(file_write(fd, "abc", 3), -1);
+  EXPECT_EQ(file_error(), ENOSPC);
+  EXPECT_EQ(file_write_at(fd, 0, "abc", 3), -1);
   EXPECT_EQ(file_error(), ENOSPC);
   close(fd);
 }
