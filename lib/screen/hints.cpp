@@ -18,7 +18,8 @@ static void hint_colours(std::string& keys, std::string& texts) {
   texts = "Б/Ч";
   if (!hintcolors || !*hintcolors) return;
   const char* comma = std::strchr(hintcolors, ',');
-  keys.assign(hintcolors, comma ? std::size_t(comma - hintcolors) : std::strlen(hintcolors));
+  std::size_t n = comma ? std::size_t(comma - hintcolors) : std::strlen(hintcolors);
+  if (n) keys.assign(hintcolors, n);  // a part left empty keeps its default
   if (comma && comma[1]) texts = comma + 1;
 }
 

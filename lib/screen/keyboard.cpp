@@ -35,6 +35,13 @@ static char namebuf[kNameWidth + 1];
 
 static bool slot_is(int i, const char* m) { return mnemonics[i] && std::strcmp(mnemonics[i], m) == 0; }
 
+// The count of named keys in element 0 of the key-code table, kept within
+// the table whatever a caller stored there.
+static int named() {
+  int n = scr.keycodes[0];
+  return n < 0 ? 0 : n > kLibraryKeys ? kLibraryKeys : n;
+}
+
 void keyinit() {
   if (tables_built) return;
   tables_built = true;
@@ -135,14 +142,14 @@ int keycode(const char* m) {
 
 int keyindex(int code) {
   keyinit();
-  for (int i = 1; i <= scr.keycodes[0]; i++)
+  for (int i = 1, n = named(); i <= n; i++)
     if (scr.keycodes[i] == code) return i;
   return 0;
 }
 
 const char* keynamei(int i) {
   keyinit();
-  if (i < 1 || i > scr.keycodes[0]) {
+  if (i < 1 || i > named()) {
     std::strcpy(namebuf, "Invalid");
     return namebuf;
   }
@@ -156,7 +163,7 @@ const char* keynamei(int i) {
 const char* keyname(const char* m) {
   keyinit();
   if (m)
-    for (int i = 1; i <= scr.keycodes[0]; i++)
+    for (int i = 1, n = named(); i <= n; i++)
       if (slot_is(i, m)) return keynamei(i);
   std::strcpy(namebuf, "Invalid");
   return namebuf;

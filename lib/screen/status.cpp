@@ -27,7 +27,8 @@ void statmsg(char* text, int keepcursor, const char* colours, int wait, int quie
   std::string shown = text;  // the caller's text stays as it is
   while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\r' || shown.back() == '\n'))
     shown.pop_back();
-  if (statrow >= 0 && statrow < kScreenRows) vprint(statrow, 0, shown.c_str(), 4096);
+  // Cut at the end of the row: only the status row is put back afterwards.
+  vprint_row(statrow, 0, shown.c_str());
   caller.restore();
   if (wait != 0) {
     inkey(wait);

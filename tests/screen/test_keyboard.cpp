@@ -119,6 +119,32 @@ TEST_F(Screen, MnemonicEdgeCases) {
   EXPECT_EQ(keyis("CR"), 1);
 }
 
+// The count in element 0 is shared state a caller may change; lookups
+// stay within the 74 keys whatever it holds.
+TEST_F(Screen, KeyCountStaysWithinTheTable) {
+  keyinit();
+  const std::int16_t kept = scr.keycodes[0];
+  struct Case { int count; int index_of_ctrl_pgup; const char* name75; const char* name74; };
+  const Case cases[] = {
+      {74, 74, "Invalid", "CTRL+PGUP"},
+      {79, 74, "Invalid", "CTRL+PGUP"},
+      {32767, 74, "Invalid", "CTRL+PGUP"},
+      {-5, 0, "Invalid", "Invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    scr.keycodes[0] = std::int16_t(c.count);
+    EXPECT_EQ(keyindex(1132), c.index_of_ctrl_pgup);
+    EXPECT_EQ(keyindex(4242), 0);
+    EXPECT_STREQ(keynamei(75), c.name75);
+    EXPECT_STREQ(keynamei(74), c.name74);
+    EXPECT_STREQ(keyname("SU"), c.name74);
+    EXPECT_STREQ(keyname("XX"), "Invalid");
+  }
+  scr.keycodes[0] = kept;
+  EXPECT_STREQ(keynamei(74), "Invalid");
+}
+
 TEST(ScreenStart, NameLookupsReadNoKey) {
   EXPECT_EXIT(
       {

@@ -68,6 +68,23 @@ TEST_F(Screen, StatusMessageWaits) {
   EXPECT_EQ(first_diff(screen_bytes(), before), -1);
 }
 
+TEST_F(Screen, StatusMessageLongerThanTheRow) {
+  scrtest::pattern();
+  std::string before = screen_bytes();
+  std::string long_text(100, 'x');
+  for (int wait : {0, 1}) {
+    SCOPED_TRACE(wait);
+    std::string text = long_text;
+    statmsg(text.data(), 0, "Б/С", wait, 1);
+    if (wait == 0) {
+      EXPECT_EQ(cells(23, 0, 80), std::string(80, 'x'));
+    }
+    // The row below is not the status line's: nothing runs on into it.
+    EXPECT_EQ(first_diff(screen_bytes().substr(24 * 160), before.substr(24 * 160)), -1);
+  }
+  EXPECT_EQ(first_diff(screen_bytes().substr(0, 23 * 160), before.substr(0, 23 * 160)), -1);
+}
+
 TEST_F(Screen, StatusRowOffTheScreen) {
   scrtest::pattern();
   std::string before = screen_bytes();
@@ -103,6 +120,20 @@ TEST_F(Screen, HintLineLayout) {
   EXPECT_EQ(vid_attr(3, 18), 0x1E);
   EXPECT_EQ(vid_attr(3, 19), 0x17);
   EXPECT_EQ(vid_ch(3, 17), (unsigned char)scrtest::screen_bytes()[3 * 160 + 17 * 2]);
+
+  // A part left empty keeps its default colour.
+  hintcolors = ",Б/С";
+  hintline("A-b", 4, 0);
+  EXPECT_EQ(vid_attr(4, 38), 0x0F);
+  EXPECT_EQ(vid_attr(4, 39), 0x17);
+  hintcolors = "Ж/С+,";
+  hintline("A-b", 4, 0);
+  EXPECT_EQ(vid_attr(4, 38), 0x1E);
+  EXPECT_EQ(vid_attr(4, 39), 0x07);
+  hintcolors = "Ж/С+";  // no comma: the texts in the default
+  hintline("A-b", 4, 0);
+  EXPECT_EQ(vid_attr(4, 38), 0x1E);
+  EXPECT_EQ(vid_attr(4, 39), 0x07);
 
   std::string before = screen_bytes();
   hintline("", 5, 0);
