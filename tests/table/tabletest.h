@@ -52,8 +52,11 @@ inline std::vector<std::string> lines(const std::string& text) {
 }
 
 // Output of one of the python oracles in tests/tools for a table file.
-inline std::string oracle(const std::string& tool, const std::string& file, int* status = nullptr) {
-  return testutil::run(std::string(testutil::python()) + " " + testutil::tool(tool) + " '" + file + "' 2>&1",
+// Extra arguments follow the file name.
+inline std::string oracle(const std::string& tool, const std::string& file, int* status = nullptr,
+                          const std::string& extra = "") {
+  return testutil::run(std::string(testutil::python()) + " " + testutil::tool(tool) + " '" + file + "' " + extra +
+                           " 2>&1",
                        status);
 }
 

@@ -3,6 +3,8 @@
 Output: one line per record, "* " for a record marked deleted or "  " for
 a live one, then the typed values joined by "|": text as stored (CP866),
 numbers as Python prints them, dates as YYYY-MM-DD, logicals as T or F.
+An optional second argument names the table type python-dbf is to assume
+("clp" reads character fields longer than 255).
 """
 import datetime
 import sys
@@ -23,7 +25,8 @@ def show(value):
 
 
 def main():
-    table = dbf.Table(sys.argv[1], codepage='cp866')
+    kind = sys.argv[2] if len(sys.argv) > 2 else None
+    table = dbf.Table(sys.argv[1], codepage='cp866', dbf_type=kind)
     table.open(mode=dbf.READ_ONLY)
     out = sys.stdout.buffer
     for rec in table:
