@@ -62,11 +62,10 @@ void read_fields(WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
   if (h.reclen == 0 || h.hdrlen < 64) bad_header();
   int n = h.hdrlen / 32 - 1;
-  // The descriptors and their 0x0D terminator must lie within the header.
-  if (h.hdrlen < 32 + 32 * n + 1) bad_header();
   std::size_t bytes = static_cast<std::size_t>(h.hdrlen) - 32;
   unsigned char* d = static_cast<unsigned char*>(mem_alloc(bytes, "Dbfuse-Field:"));
   read_exact(fd, d, bytes);
+  bool early = false;
   for (int i = 0; i < n; i++) {
     const unsigned char* p = d + 32 * i;
     if (p[0] != 0x0D) continue;
@@ -75,7 +74,14 @@ void read_fields(WorkArea* a, int fd) {
       bad_header();
     }
     n = i;
+    early = true;
     break;
+  }
+  // Without an early terminator the last descriptor and the terminator
+  // after it must lie within the header.
+  if (!early && h.hdrlen < 32 + 32 * n + 1) {
+    mem_free(d);
+    bad_header();
   }
 
   a->nfields = n;

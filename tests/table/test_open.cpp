@@ -184,20 +184,27 @@ TEST_F(OpenTest, HeaderLengthForms) {
 // Some writers pad the header after the terminator with a reserved block
 // of zeros: the fields end at the terminator, the records start where the
 // header length says.
+// Whatever the padding, also when it makes the header length a multiple
+// of 32.
 TEST_F(OpenTest, HeaderPaddedAfterTheTerminator) {
   std::string b = slurp(testutil::fixture("clients.dbf"));
   const int hdr = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
-  std::string padded = b.substr(0, hdr) + std::string(263, '\0') + b.substr(hdr);
-  const int len = hdr + 263;
-  padded[8] = char(len & 0xFF);
-  padded[9] = char(len >> 8);
-  spit("padded.dbf", padded);
   copy_fixture("clients.dbf");
   std::vector<std::string> expect = dbfread_records("clients.dbf");
-  Dbfuse("padded", nullptr, nullptr, 0);
-  EXPECT_EQ(Curarea->nfields, 5);
-  EXPECT_EQ(Dbfreccount(), 50);
-  EXPECT_EQ(walk(), expect);
+  for (int extra : {263, 1, 31, 32 - hdr % 32, 32 - hdr % 32 + 64}) {
+    SCOPED_TRACE(extra);
+    std::string padded = b.substr(0, hdr) + std::string(extra, '\0') + b.substr(hdr);
+    const int len = hdr + extra;
+    padded[8] = char(len & 0xFF);
+    padded[9] = char(len >> 8);
+    spit("padded.dbf", padded);
+    Dbfuse("padded", nullptr, nullptr, 0);
+    EXPECT_EQ(Curarea->nfields, 5);
+    EXPECT_EQ(Dbfreccount(), 50);
+    EXPECT_EQ(walk(), expect);
+    Dbf_close(nullptr);
+    EXPECT_EQ(dbfread_records("padded.dbf"), expect);
+  }
 }
 
 // Damaged headers end the run with the header message and a nonzero code;
