@@ -113,6 +113,8 @@ int Dbf_creat(const char* table, const char* description) {
   bool ok = fd >= 0 && file_write(fd, buf, size) >= 0;
   int err = file_error();
   if (fd >= 0 && file_close(fd) != 0 && ok) ok = false, err = file_error();
+  // A header cut short is no table: it goes rather than stays half-written.
+  if (!ok && fd >= 0) file_delete(file);
   STRFREE(&file);
   mem_free(buf);
   if (!ok) Err_stop("Db_create - Ошибка создания файла !", err);

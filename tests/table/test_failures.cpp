@@ -59,6 +59,7 @@ TEST_F(FailureTest, CreateOnAFullDisk) {
   });
   EXPECT_EQ(r.status, EFBIG);
   EXPECT_TRUE(said(r, "Db_create - Ошибка создания файла !")) << r.out;
+  EXPECT_FALSE(std::filesystem::exists("big.dbf"));  // no half-written table left
 }
 
 // The last appends that fit succeed; the one that does not fails whole.
