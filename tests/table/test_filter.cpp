@@ -46,6 +46,11 @@ TEST_F(FilterTest, Conditions) {
       {"NAME=иванов", {1, 3}},
       {"name=Ivanov", {5}},
       {"NAME!=иванов", {2, 4, 5, 7}},
+      {"NAME=сИДОРОВ", {7}},     // р-я fold with Р-Я as well
+      {"NAME{РОВ", {2, 7}},
+      {"SUMMA!=5", {2, 3, 4, 5, 7}},
+      {"SUMMA=+5.000", {1}},
+      {"SUMMA>=-3", {1, 2, 3, 4, 5, 7}},
       {"SUMMA=5", {1}},     // numeric on an N field
       {"NAME=5", {}},       // text on a C field holding 5.00
       {"NAME=5.00", {4}},
