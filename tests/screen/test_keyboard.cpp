@@ -168,8 +168,8 @@ TEST_F(Screen, PollAndTimedWaits) {
   EXPECT_GE(clk_ms() - t0, 2000);
   EXPECT_LT(clk_ms() - t0, 2500);
 
+  t0 = clk_ms();  // before the key is queued: it is due 1500 ms from then at the earliest
   headless_keys_after(1500, {'k'});
-  t0 = clk_ms();
   EXPECT_EQ(inkey(2), 'k');
   EXPECT_EQ(scr.lastkey, 'k');
   EXPECT_GE(clk_ms() - t0, 1500);
@@ -200,9 +200,9 @@ TEST_F(Screen, ScreenSaverAfterAMinuteIdle) {
   setcolor("Ж/С");
   curset(4, 9);
   // No key for 61 s, then 'q'; then 'z' at once.
+  std::int64_t t0 = clk_ms();
   headless_keys_after(61000, {'q'});
   headless_keys({'z'});
-  std::int64_t t0 = clk_ms();
   int k = inkey(0);
   EXPECT_GE(clk_ms() - t0, 61000);
   if constexpr (kFlatin) {
