@@ -19,19 +19,26 @@ bool is_num(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 bool in_range(const char* s) { return !s || std::strlen(s) <= kMaxNumber; }
 
+// A "-" or "+" right after "*" or "/" is the sign of the number that
+// follows ("2*-3" is -6), not a term of its own.
+bool is_sign(const std::string& s, std::size_t k) {
+  return (s[k] == '-' || s[k] == '+') && k > 0 && (s[k - 1] == '*' || s[k - 1] == '/');
+}
+
 std::vector<std::string> split(const std::string& s, char at) {
   std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == at)
+  for (std::size_t k = 0; k < s.size(); k++) {
+    if (s[k] == at && !is_sign(s, k))
       out.emplace_back();
     else
-      out.back() += c;
+      out.back() += s[k];
   }
   return out;
 }
 
 // A part is a chain of factors: the first character starts the first
-// factor, an operator right after a digit or point starts the next one.
+// factor, an operator right after a digit or point starts the next one
+// (with its sign, if one follows).
 bool split_factors(const std::string& part, std::vector<std::string>& factors) {
   bool after_op = false;
   for (std::size_t k = 0; k < part.size(); k++) {
@@ -41,6 +48,8 @@ bool split_factors(const std::string& part, std::vector<std::string>& factors) {
       if (k == 0) factors.emplace_back();
       factors.back() += c;
       after_op = is_op(c);
+    } else if (is_sign(part, k)) {
+      factors.back() += c;
     } else if (is_op(c)) {
       if (after_op) return false;
       factors.emplace_back(1, c);

@@ -145,9 +145,9 @@ bool escape(Calc& c) {
   } else {
     if (entries(c) == 0) return false;
     M_AFREE(&c.tape);
-    c.pos = 0;
     STRFREE(&c.result);
   }
+  c.pos = entries(c);
   c.error = false;
   clear_input(c);
   redraw(c);
@@ -235,6 +235,7 @@ Dstr calc() {
 
   rests(c.image);
   rests(row24);
+  ed_modeshown();
   curset(crow, ccol);
   hintcolors = hints;
   setcolor(colours);

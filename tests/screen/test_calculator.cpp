@@ -56,6 +56,15 @@ TEST_F(Calculator, Expressions) {
       {"-0.5", 5, "-0.5"},
       {"+10-2-3", 5, "5"},
       {"+-4", 5, "-4"},
+      // A sign right after "*" or "/" belongs to the next number.
+      {"+2*-3", 5, "-6"},
+      {"+10/-4", 5, "-2.5"},
+      {"+3-2*-1", 5, "5"},
+      {"+-6/-3*-1", 5, "-2"},
+      {"*-2", 5, "-2"},
+      {"+3*-", 5, ""},
+      {"+2*+3", 5, "6"},
+      {"+3/-", 5, nullptr},
       {"*3", 5, "3"},
       {"/4", 5, "4"},
       {"+", 5, ""},
@@ -261,6 +270,10 @@ TEST_F(Calculator, PagingTheTape) {
   EXPECT_EQ(s.row(1, 2, 43), "│ +1=" + std::string(37, ' ') + "│");
   s = snapshot(script + "PGUP PGUP PGDOWN PGDOWN PGDOWN", [] { calc(); });
   EXPECT_EQ(s.row(2, 2, 43), "│ 6+4=" + std::string(36, ' ') + "│");
+  // Esc clearing the input shows the newest entries again.
+  s = snapshot(script + "PGUP PGUP \"2a\" ENTER ESC", [] { calc(); });
+  EXPECT_EQ(s.row(2, 2, 43), "│ 6+4=" + std::string(36, ' ') + "│");
+  EXPECT_EQ(s.row(4, 4, 6), "      ");
   // With fewer entries than fit, PgUp does nothing.
   s = snapshot("\"1\" ENTER \"2\" ENTER PGUP", [] { calc(); });
   EXPECT_EQ(s.row(17, 2, 43), "│ 1+2=" + std::string(36, ' ') + "│");
