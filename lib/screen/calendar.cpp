@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "screen/editor.h"
 #include "screen/keyboard.h"
 #include "screen/popups.h"
 #include "screen/screen.h"
@@ -106,6 +107,7 @@ void calendar() {
 
   scr.lastkey = 0;
   rests(screen);
+  ed_modeshown();  // Insert may have been pressed in the calculator
   setcolor(colours);
   curset(crow, ccol);
 }

@@ -86,13 +86,16 @@ void show(Edit& e, int from, unsigned char attr) {
     restore_cell(e.after, e.bottom, e.right + 1);
 }
 
+const char kInsertMode[] = " Вставка ";
+const char kReplaceMode[] = " Замена  ";
+
 void show_mode() {
   if (!ed_showmode) return;
   keyinit();  // the first inkey would reset the insert mode shown here
   char colours[12];
   std::strcpy(colours, setcolor(""));
   setcolor("б/г+");
-  vprint(0, 71, ed_insert ? " Вставка " : " Замена  ", 4096);
+  vprint(0, 71, ed_insert ? kInsertMode : kReplaceMode, 4096);
   setcolor(colours);
 }
 
@@ -116,6 +119,8 @@ void normalise(Edit& e) {
   STRFREE(&t);
 }
 
+// The point layout of the copy as it stands: a number's own, or, for a
+// blank one and the other modes, the field's decimals.
 void layout(Edit& e) {
   e.intw = e.len;
   e.decw = 0;
@@ -201,6 +206,8 @@ void type_char(Edit& e, int c) {
   }
   if (!e.touched && (numeric(e) || e.type == 'R' || e.type == 'O')) {
     blank_copy(e);
+    // A value that did not fit its format leaves its layout behind.
+    layout(e);
     if (numeric(e) && has_point(e)) e.copy[e.intw] = '.';
     e.scroll = 0;
     follow(e);
@@ -332,6 +339,7 @@ bool handle(Edit& e, int key) {
     case kEsc:
       if (!e.touched) return false;
       std::memcpy(e.copy, e.text, e.len);
+      layout(e);
       e.touched = e.typed = e.full = false;
       e.i = e.scroll = 0;
       e.redraw = true;
@@ -384,6 +392,15 @@ void finish(Edit& e) {
 }
 
 }  // namespace
+
+void ed_modeshown() {
+  if (!ed_showmode) return;
+  const char* now = ed_insert ? kInsertMode : kReplaceMode;
+  const char* other = ed_insert ? kReplaceMode : kInsertMode;
+  for (int k = 0; other[k]; k++)
+    if (vid_ch(0, 71 + k) != static_cast<unsigned char>(other[k])) return;
+  for (int k = 0; now[k]; k++) vid_putch(0, 71 + k, static_cast<unsigned char>(now[k]));
+}
 
 int editfld(char* text, int top, int left, int bottom, int right, int type, int decimals) {
   Edit e;

@@ -16,6 +16,11 @@ extern int ed_query;
 // editing key and leaves it as the last key. Returns 0.
 int editfld(char* text, int top, int left, int bottom, int right, int type, int decimals);
 
+// For a pop-up that has put back the screen it covered: an insert/replace
+// indicator found there is made to show the mode as it is now (Insert may
+// have been pressed inside the pop-up).
+void ed_modeshown();
+
 // Hidden input: the characters typed are stored into text from its start
 // (its length is the width) and shown as stars at (row, col). Returns 0
 // on Enter or Esc; the last key tells which.

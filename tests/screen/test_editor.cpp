@@ -96,9 +96,13 @@ TEST_F(Editor, KeySequences) {
       {"decimals leave no integer digit", "   ", 'N', 3, "\"12\" ENTER", " 12", 0},
       {"decimals as wide as the field", "  ", 'N', 2, "\"1.5\" ENTER", "15", 1},
       {"value wider than its format", "12345678", 'N', 2, "ENTER", "12345678", 0},
+      // Typing clears the field, which then takes the layout of its decimals.
       {"value wider than its format, typed over", "12345678", 'N', 2, "\"1.2\" ENTER",
-       "      12", 1},
+       "    1.20", 0},
+      {"value wider than its format, esc", "12345678", 'N', 2, "\"1\" ESC RIGHT \"9\" ENTER",
+       "19345678", 0},
       {"point at the front kept", ".5 ", 'N', 2, "ENTER", ".50", 0},
+      {"point at the front, typed over", ".5 ", 'N', 2, "\"7\" ENTER", "  7", 0},
       {"empty text", "", 'C', 0, "\"ab\" DELETE ENTER", "", 3},
       {"empty number", "", 'N', 2, "\"1\" ENTER", "", 1},
   };
@@ -217,6 +221,31 @@ TEST_F(Editor, InsertModeShowsItself) {
   EXPECT_EQ(edit("abcd", 'C', 0, "INSERT INSERT ENTER"), "abcd");
   EXPECT_EQ(row(0, 71, 9), "---------");
   ed_showmode = 1;
+}
+
+TEST_F(Editor, ModeShownAfterAPopupChangedIt) {
+  // Insert pressed inside the calculator: the field's indicator follows,
+  // also when the calculator was opened from the calendar.
+  for (const char* script : {"\"x\" CTRL+K INSERT ESC", "\"x\" CTRL+R CTRL+K INSERT ESC ESC"}) {
+    Shot s = snapshot(script, [] {
+      char text[] = "abcd";
+      editfld(text, 5, 10, 0, 0, 'C', 0);
+    });
+    ASSERT_TRUE(s.taken) << script;
+    EXPECT_EQ(s.row(0, 71, 9), " Вставка ") << script;
+    EXPECT_TRUE(s.cursor.block) << script;
+    EXPECT_EQ(s.row(5, 10, 4), "xbcd") << script;
+  }
+  // Without an indicator on the screen nothing is written there.
+  ed_showmode = 0;
+  put(0, 71, "---------");
+  press("CTRL+K INSERT ESC \"y\"");
+  EXPECT_EQ(inkey(0), 'y');
+  EXPECT_EQ(row(0, 71, 9), "---------");
+  ed_showmode = 1;
+  press("CTRL+K INSERT ESC \"y\"");
+  EXPECT_EQ(inkey(0), 'y');
+  EXPECT_EQ(row(0, 71, 9), "---------");
 }
 
 TEST_F(Editor, NarrowWindowWhileEditing) {
