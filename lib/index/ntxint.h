@@ -55,6 +55,11 @@ bool ntx_attach(Ntobl* ix, const char* msg);
 // attaches it again.
 void ntx_repair(Ntobl* ix);
 [[noreturn]] void ntx_broken(Ntobl* ix);  // damaged even after a rebuild
+// The current area's index of that name that has a file, or null.
+Ntobl* ntx_open_named(const char* name);
+// Rebuilds an open index from a key expression into its own file and
+// takes the expression's parts; the index stands on the current record.
+void ntx_reopen(Ntobl* ix, const char* expr);
 
 inline std::uint32_t ntx_root(const Ntobl* ix) { return rd32(reinterpret_cast<const char*>(ix->header) + H_ROOT); }
 inline bool ntx_leaf(const Uzel* u) { return u->down == nullptr; }

@@ -174,6 +174,35 @@ void ntx_repair(Ntobl* ix) {
   ix->repairing = false;
 }
 
+Ntobl* ntx_open_named(const char* name) {
+  for (Ntobl* d = Curslot ? Curslot->first : nullptr; d; d = d->next)
+    if (d->handle >= 0 && STRICMPB(d->name, name) == 0) return d;
+  return nullptr;
+}
+
+void ntx_reopen(Ntobl* ix, const char* expr) {
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+  rebuild_open(ix, expr);
+  M_AFREE(&ix->parts);
+  mem_free(ix->kparts);
+  ix->parts = parts;
+  ix->kparts = kp;
+  ix->nkparts = nkp;
+  if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
+  key_buffer(ix);
+  // The key of the loaded record by the new parts, and the position on it.
+  Ntobl* was = Curslot->ctrl;
+  Curslot->ctrl = ix;
+  Ntxkey();
+  std::int32_t r = Curarea->recno;
+  if (r >= 1 && r <= Dbfreccount())
+    ntx_guard(ix, [&] { return ntx_exact(ix, ix->key, static_cast<std::uint32_t>(r), "Ntxuse - Ошибка чтения узла..."); });
+  Curslot->ctrl = was;
+}
+
 void ntx_broken(Ntobl* ix) {
   Dstr msg = nullptr;
   STRCPYV(&msg, "Ntxuse - Индекс испорчен: ", ix->name, nullptr);

@@ -99,6 +99,17 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   Curarea->modified = 1;
   Dstr file = nullptr;
   dbf_basename(name && *name ? name : Curarea->name, &file);
+  if (handle < 0) {
+    // An index of the area has this file open: it is rebuilt through its
+    // own handle, or its pages and root would no longer match the file.
+    if (Ntobl* open = ntx_open_named(file)) {
+      mem_free(kp);
+      M_AFREE(&parts);
+      STRFREE(&file);
+      ntx_reopen(open, expr);
+      return;
+    }
+  }
   STRADD(&file, ".ntx");
 
   int fd = handle;

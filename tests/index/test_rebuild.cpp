@@ -227,3 +227,40 @@ TEST_F(Rebuild, ProgressWindowLeavesTheScreenAsItWas) {
   EXPECT_STREQ(setcolor(nullptr), "Ж/С");
   Dbf_close(nullptr);
 }
+
+TEST_F(Rebuild, RebuildingAnOpenIndexByNameKeepsItsDescriptorRight) {
+  auto recs = names(300, 5);
+  make_table("T", {{"NAME", 'C', 10}}, recs);
+  Dbfuse("T", "A", "NAME", 0);
+  // Appends split pages and move the root; a rebuild then lays the same
+  // keys out afresh in the file the descriptor has open.
+  for (int i = 0; i < 200; i++) {
+    std::string k = "N" + std::to_string(i);
+    Dbfblank();
+    Putfld("NAME", 0, k.c_str());
+    Dbfappend();
+    recs.push_back({k});
+  }
+  Dbfgoto(7);
+  Ntxrebuild("NAME", "A", 100, -1);
+  EXPECT_EQ(Dbfrecno(), 7);
+  EXPECT_EQ(walk_numbers().size(), recs.size());
+  Dbfblank();
+  Putfld("NAME", 0, "ZZZ");
+  Dbfappend();
+  recs.push_back({"ZZZ"});
+  Dbf_close(nullptr);
+  expect_index("A.ntx", entries(recs, 10));
+  // Closed in order: trusted on the next opening and still right.
+  Dbfuse("T", "A", "NAME", 0);
+  EXPECT_EQ(walk_numbers().size(), recs.size());
+  // Another expression: the open index takes its parts and key size.
+  Ntxrebuild("@2NAME", "A", 100, -1);
+  EXPECT_EQ(Curslot->ctrl->keysize, 2);
+  EXPECT_EQ(std::string(Ntxkey()).size(), 2u);
+  EXPECT_EQ(walk_numbers().size(), recs.size());
+  Dbf_close(nullptr);
+  std::vector<Entry> two;
+  for (auto& e : entries(recs, 10)) two.push_back({e.first.substr(0, 2), e.second});
+  expect_index("A.ntx", two, true, false);
+}
