@@ -62,42 +62,50 @@ Uzel* bottom(Ntobl* ix) {
   return u;
 }
 
-void warn_missing(Ntobl* ix, const char* key, std::uint32_t recno) {
-  (void)recno;
+// Texts of the window stop at its right edge: what is written outside
+// the saved rectangle would stay on the screen after it closes.
+int wprint(int row, int col, const char* text, int max = 80) {
+  int room = 61 - col;
+  return vprint(row, col, text, max < room ? max : room);
+}
+
+void warn_missing(Ntobl* ix, const char* key) {
   char colours[16];
   std::strncpy(colours, setcolor(nullptr), sizeof colours - 1);
   colours[sizeof colours - 1] = 0;
+  int len = static_cast<int>(std::strlen(key));
+  if (len > ix->keysize) len = ix->keysize;
   SavedBlock saved = saves(8, 10, 21, 60);
   setcolor("Б/Ч");
   vbox(8, 10, 21, 60, 1, ' ');
   setcolor("Б/Ч+*");
-  vprint(9, 20, "Внимание !!!", 80);
+  wprint(9, 20, "Внимание !!!");
   setcolor("Б/Ч");
-  vprint(10, 12, "Пожалуйста запишите данные этого сообщения", 80);
-  vprint(11, 12, " и передайте сопровождающему программисту", 80);
-  vprint(12, 12, "-------------------------------------------------", 80);
-  int c = vprint(13, 12, "Файлы:", 80);
-  c = vprint(13, c, Dbfname(), 80);
-  c = vprint(13, c, "+", 80);
-  vprint(13, c, ix->name, 80);
+  wprint(10, 12, "Пожалуйста запишите данные этого сообщения");
+  wprint(11, 12, " и передайте сопровождающему программисту");
+  wprint(12, 12, "-------------------------------------------------");
+  int c = wprint(13, 12, "Файлы:");
+  c = wprint(13, c, Dbfname());
+  c = wprint(13, c, "+");
+  wprint(13, c, ix->name);
   Dstr t = nullptr;
-  c = vprint(14, 12, "N зап.", 80);
-  vprint(14, c + 1, LTOS(static_cast<std::uint32_t>(Dbfrecno()), &t, 6, '0'), 80);
-  c = vprint(15, 12, "Поиск:", 80);
-  c = vprint(15, c + 1, key, 80);
-  vprint(15, c, "#", 80);
+  c = wprint(14, 12, "N зап.");
+  wprint(14, c + 1, LTOS(static_cast<std::uint32_t>(Dbfrecno()), &t, 6, '0'));
+  c = wprint(15, 12, "Поиск:");
+  c = wprint(15, c + 1, key, len);
+  wprint(15, c, "#");
   Uzel* u = ix->node;
   bool on = u && u->pos >= 0 && u->pos < u->n;
-  c = vprint(16, 12, "Остан:", 80);
-  if (on) vprint(16, c + 1, e_key(ntx_cur_entry(u)), ix->keysize);
-  c = vprint(17, 14, "&rn=", 80);
-  vprint(17, c, LTOS(on ? e_recno(ntx_cur_entry(u)) : 0, &t, 6, '0'), 80);
-  c = vprint(18, 14, "Кол-во записей базы=", 80);
-  vprint(18, c, LTOS(static_cast<std::uint32_t>(Dbfreccount()), &t, 6, '0'), 80);
-  c = vprint(19, 14, "Режим работы=", 80);
+  c = wprint(16, 12, "Остан:");
+  if (on) wprint(16, c + 1, e_key(ntx_cur_entry(u)), len);
+  c = wprint(17, 14, "&rn=");
+  wprint(17, c, LTOS(on ? e_recno(ntx_cur_entry(u)) : 0, &t, 6, '0'));
+  c = wprint(18, 14, "Кол-во записей базы=");
+  wprint(18, c, LTOS(static_cast<std::uint32_t>(Dbfreccount()), &t, 6, '0'));
+  c = wprint(19, 14, "Режим работы=");
   char mode[3] = {static_cast<char>('0' + Ntxwarnmode % 10), ';', 0};
-  vprint(19, c, mode, 80);
-  vprint(20, 12, "Что вы делали в этот момент?", 80);
+  wprint(19, c, mode);
+  wprint(20, 12, "Что вы делали в этот момент?");
   STRFREE(&t);
   errtone();
   anykey();
@@ -190,5 +198,5 @@ void Ntxgorec(const char* key, std::int32_t recno) {
     return ntx_exact(ix, key, static_cast<std::uint32_t>(recno), "Ntxgorec - Ошибка чтения узла...");
   });
   ix->exact = hit && ix->entry != nullptr;
-  if (!hit) warn_missing(ix, key, static_cast<std::uint32_t>(recno));
+  if (!hit) warn_missing(ix, key);
 }

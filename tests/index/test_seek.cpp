@@ -1,6 +1,7 @@
 // Seeking keys and leading parts of keys, and standing on a record's entry.
 #include "index/format.h"
 #include "ixtest.h"
+#include "screen/scrtest.h"
 
 using namespace ixtest;
 
@@ -144,4 +145,62 @@ TEST_F(Seek, StandingOnARecord) {
   EXPECT_EQ(headless_pending(), 0);
   // The screen under the warning is back.
   EXPECT_EQ(headless_text().find(reinterpret_cast<const char*>(u8"Внимание")), std::string::npos);
+}
+
+TEST_F(Seek, WarningWindowOfAMissingEntry) {
+  make_table("T", {{"NAME", 'C', 10}}, {{"A"}, {"B"}, {"CCCC"}, {"D"}});
+  Dbfuse("T", "T", "NAME", 0);
+  Dbfgoto(2);
+  scrtest::Snapshot s = scrtest::when_keys_run_out([] { Ntxgorec("BB", 2); });
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.ch(8, 10), 218);
+  EXPECT_EQ(s.ch(21, 60), 217);
+  EXPECT_EQ(s.attr(8, 10), 0x07);
+  struct {
+    int row, col;
+    const char* text;
+    unsigned char attr;
+  } lines[] = {
+      {9, 20, "Внимание !!!", 0x8F},
+      {10, 12, "Пожалуйста запишите данные этого сообщения", 0x07},
+      {11, 12, " и передайте сопровождающему программисту", 0x07},
+      {12, 12, "-------------------------------------------------", 0x07},
+      {13, 12, "Файлы:T+T ", 0x07},
+      {14, 12, "N зап. 000002 ", 0x07},
+      {15, 12, "Поиск: BB# ", 0x07},
+      // the searched text's length of the key the search stopped at
+      {16, 12, "Остан: CC  ", 0x07},
+      {17, 14, "&rn=000003 ", 0x07},
+      {18, 14, "Кол-во записей базы=000004 ", 0x07},
+      {19, 14, "Режим работы=1; ", 0x07},
+      {20, 12, "Что вы делали в этот момент?", 0x07},
+  };
+  for (auto& l : lines) {
+    SCOPED_TRACE(l.text);
+    EXPECT_EQ(s.text(l.row, l.col, static_cast<int>(std::strlen(l.text))), l.text);
+    EXPECT_EQ(s.attr(l.row, l.col), l.attr);
+  }
+}
+
+TEST_F(Seek, WarningWindowKeepsLongKeysInsideIt) {
+  make_table("T", {{"NAME", 'C', 100}}, {{"A"}, {"B"}});
+  Dbfuse("T", "T", "NAME", 0);
+  scrtest::pattern();
+  const std::string before = scrtest::screen_bytes();
+  std::string text(100, 'X');
+  scrtest::Snapshot s = scrtest::when_keys_run_out([&] { Ntxgorec(text.c_str(), 1); });
+  ASSERT_TRUE(s.ok);
+  // Nothing is written outside the window (but for the key prompt, which
+  // restores its row itself), so that closing it restores all.
+  for (int row = 0; row < 25; row++) {
+    for (int col = 0; col < 80; col++) {
+      if ((row >= 8 && row <= 21 && col >= 10 && col <= 60) || row == 23) continue;
+      ASSERT_EQ(s.bytes.substr(row * 160 + col * 2, 2), before.substr(row * 160 + col * 2, 2)) << row << "," << col;
+    }
+  }
+  headless_keys({13});
+  spk_clear_log();
+  Ntxgorec(text.c_str(), 1);
+  EXPECT_EQ(scrtest::screen_bytes(), before);
+  EXPECT_EQ(spk_log(), (std::vector<std::string>{"700/25"}));
 }
