@@ -28,6 +28,10 @@ void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* 
 // error in file_error(), for callers that put the file back first.
 bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n);
 [[noreturn]] void dbf_write_failed(const char* who, int err);
+// Writes one record and the end-of-file byte (n bytes) at pos, the place
+// of the end-of-file byte; the file and the tally grow by one record. A
+// failure cuts the file back to what it was and ends the run as above.
+void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who);
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.
 void dbf_commit(const char* who);

@@ -116,20 +116,7 @@ void Dbfinsert(std::int32_t n) {
     Err_wait("Dbfinsert - Ошибка чтения файла...", static_cast<int>(got < 0 ? got : -1));
   } else {
     last[reclen] = 0x1A;
-    const std::int64_t pos = dbf_recpos(a, count + 1);
-    if (!dbf_try_write(pos, last, static_cast<std::size_t>(reclen) + 1)) {
-      int err = file_error();
-      std::int64_t old = Curlen - (a->noeof ? 1 : 0);
-      if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
-        const char eof = 0x1A;
-        dbf_try_write(pos, &eof, 1);
-      }
-      dbf_write_failed("Dbfinsert", err);
-    }
-    a->noeof = false;
-    a->header.nrec++;
-    Curlen = pos + reclen + 1;
-    a->modified = 1;
+    dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");
     ok = move_up(a, n, count - 1);
   }
   if (ok) {

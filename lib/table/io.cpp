@@ -31,6 +31,24 @@ void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* 
   if (!dbf_try_write(pos, buf, n)) dbf_write_failed(who, file_error());
 }
 
+void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+  WorkArea* a = Curarea;
+  if (!dbf_try_write(pos, buf, n)) {
+    // Put the file back as it was, so that a full disk damages nothing.
+    int err = file_error();
+    std::int64_t old = Curlen - (a->noeof ? 1 : 0);
+    if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
+      const char eof = 0x1A;
+      dbf_try_write(pos, &eof, 1);
+    }
+    dbf_write_failed(who, err);
+  }
+  a->noeof = false;
+  a->header.nrec++;
+  a->modified = 1;
+  Curlen = pos + static_cast<std::int64_t>(n);
+}
+
 void dbf_commit(const char* who) {
   if (file_commit(Curhandle) != 0) dbf_write_failed(who, file_error());
 }

@@ -22,25 +22,11 @@ void Dbfappend() {
   dbf_image(a, img);
   img[reclen] = 0x1A;
   a->deleted = 0;
-  if (!dbf_try_write(pos, img, static_cast<std::size_t>(reclen) + 1)) {
-    // Put the file back as it was, so that a full disk damages nothing.
-    int err = file_error();
-    dbf_rareset(a);
-    std::int64_t old = Curlen - (a->noeof ? 1 : 0);
-    if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
-      const char eof = 0x1A;
-      dbf_try_write(pos, &eof, 1);
-    }
-    dbf_write_failed("Dbfappend", err);
-  }
-  a->noeof = false;
-  a->header.nrec++;
-  Curlen = pos + reclen + 1;
+  dbf_grow(pos, img, static_cast<std::size_t>(reclen) + 1, "Dbfappend");
   a->recno = count + 1;
   a->rafirst = a->recno;
   a->rafill = reclen;
   a->recptr = a->rabuf;
-  a->modified = 1;
   Eofflag = Bofflag = 0;
   dbf_commit("Dbfappend");
 
