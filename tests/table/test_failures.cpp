@@ -85,6 +85,31 @@ TEST_F(FailureTest, AppendsUpToTheLimit) {
   EXPECT_EQ(dbfread_records("t.dbf").size(), 3u);
 }
 
+// An insert whose read fails is reported and stops; the file is as it was
+// and the program goes on.
+TEST_F(FailureTest, InsertReadFails) {
+  copy_fixture("clients.dbf");
+  std::string before = slurp("clients.dbf");
+  CapturedExit r = capture_exit([] {
+    Dbfuse("clients", nullptr, nullptr, 0);
+    int saved = dup(Curhandle);
+    int wo = open("clients.dbf", O_WRONLY);
+    if (wo < 0 || dup2(wo, Curhandle) < 0) _exit(96);
+    headless_keys({13});
+    Dbfgoto(2);
+    Dbfinsert(2);
+    dup2(saved, Curhandle);
+    std::printf("%s\n", headless_text().c_str());  // the report is on the screen
+    std::printf("went on, %d records\n", Dbfreccount());
+    Dbf_close(nullptr);
+  });
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(said(r, "Dbfinsert - Ошибка чтения файла...")) << r.out;
+  EXPECT_TRUE(said(r, "=-1")) << r.out;
+  EXPECT_TRUE(said(r, "went on, 50 records")) << r.out;
+  EXPECT_EQ(slurp("clients.dbf"), before);
+}
+
 // Reads and truncations that fail during a pack end the run.
 TEST_F(FailureTest, PackReadOrTruncateFails) {
   copy_fixture("clients.dbf");
