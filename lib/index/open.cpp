@@ -21,9 +21,11 @@ void link(Ntobl* d) {
   Curslot->ctrl = d;
 }
 
+// A further descriptor of an area that has one fails with code 4, as the
+// error exits list it.
 Ntobl* descriptor() {
-  const char* label = Curslot->first ? "Ntxuse-Sled:" : "Ntxuse-Ntobl:";
-  Ntobl* d = static_cast<Ntobl*>(mem_alloc(sizeof(Ntobl), label));
+  Ntobl* d = static_cast<Ntobl*>(Curslot->first ? mem_alloc_code(sizeof(Ntobl), "Ntxuse-Sled:", 4)
+                                                : mem_alloc(sizeof(Ntobl), "Ntxuse-Ntobl:"));
   std::memset(d, 0, sizeof *d);
   d->handle = -1;
   return d;

@@ -31,6 +31,12 @@ void* mem_alloc(std::size_t n, const char* label) {
   return p;
 }
 
+void* mem_alloc_code(std::size_t n, const char* label, int code) {
+  void* p = forced_failure() ? nullptr : std::malloc(n ? n : 1);
+  if (!p) Err_stop(label, code);
+  return p;
+}
+
 void* mem_resize(void* p, std::size_t n, const char* label) {
   void* q = forced_failure() ? nullptr : std::realloc(p, n ? n : 1);
   if (!q) Err_stop(label, 8);

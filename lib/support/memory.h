@@ -7,6 +7,9 @@
 void* mem_alloc(std::size_t n, const char* label);
 void* mem_resize(void* p, std::size_t n, const char* label);
 void mem_free(void* p);
+// As mem_alloc, for the few labels whose failure ends the run with
+// another code.
+void* mem_alloc_code(std::size_t n, const char* label, int code);
 
 // Tests: the next count allocations succeed, then one fails (-1: never).
 void mem_fail_after(long count);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "ixtest.h"
+#include "support/memory.h"
 
 using namespace ixtest;
 
@@ -74,4 +75,39 @@ TEST_F(Failures, KeyInsertionOnAFullDisk) {
   Dbf_close(nullptr);
   for (int i = 2000; i < n; i++) recs.push_back({"999"});
   expect_index("T.ntx", want(recs), true, false);
+}
+
+TEST_F(Failures, OutOfMemoryWhileOpening) {
+  make_table("T", {{"NAME", 'C', 10}}, numbered(20));
+  Dbfuse("T", "A", "NAME", 0);
+  Dbf_close(nullptr);
+  const std::string good = slurp("A.ntx");
+  // Every allocation of opening a first index, and a second one that has
+  // to be built, fails in turn: each ends the run with its label,
+  // "Ntxuse-Sled:" (a further descriptor of an area) with code 4, all
+  // others with code 8.
+  std::set<std::string> labels;
+  for (int second = 0; second < 2; second++) {
+    for (long k = 0;; k++) {
+      spit("A.ntx", good);
+      std::remove("B.ntx");
+      CapturedExit r = capture_exit([&] {
+        Dbfuse("T", nullptr, nullptr, 0);
+        if (second) Ntxuse("A", "NAME");
+        mem_fail_after(k);
+        Ntxuse(second ? "B" : "A", "NAME");
+        mem_fail_after(-1);
+      });
+      if (r.status == 200) break;
+      std::size_t at = r.out.find("Error: ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      std::string label = r.out.substr(at + 7, r.out.find('.', at) - at - 7);
+      labels.insert(label);
+      EXPECT_EQ(r.status, label == "Ntxuse-Sled:" ? 4 : 8) << label;
+      ASSERT_LT(k, 200);
+    }
+  }
+  EXPECT_TRUE(labels.count("Ntxuse-Ntobl:"));
+  EXPECT_TRUE(labels.count("Ntxuse-Sled:"));
+  EXPECT_TRUE(labels.count("Ntxuse-Uzel:"));
 }
