@@ -1,7 +1,12 @@
-// popupdemo [log]: a screen to open the calendar (Ctrl+R) and the
+// popupdemo [log [fields]]: a screen to open the calendar (Ctrl+R) and the
 // calculator (Ctrl+K) over. Every key that reaches the program is
 // appended to the log, one code a line, after a first line
 // "ready <pid>"; F10 ends it.
+//
+// With "fields" the keys go to the line editor instead: a text of 20
+// characters in a window of 10 at (10, 30) and a number of width 8 with 2
+// decimals at (12, 30); Enter and Tab go to the other field. After each
+// edit the log gets "<field> <last key> [<text>]".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +14,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "screen/editor.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 
@@ -44,6 +50,22 @@ int main(int argc, char** argv) {
   vprint(5, 23, "Ctrl+R календарь, Ctrl+K калькулятор", 4096);
   curset(5, 22);
   log_line(log, "ready " + std::to_string(getpid()));
+  if (argc > 2 && std::string(argv[2]) == "fields") {
+    char text[] = "Строка длиннее окна.";
+    char number[] = "    12.5";
+    setcolor("Ч/Б,Б/Ч");
+    for (int field = 0;; field = 1 - field) {
+      char* t = field == 0 ? text : number;
+      if (field == 0)
+        editfld(text, 10, 30, 10, 39, 'C', 0);
+      else
+        editfld(number, 12, 30, 0, 0, 'N', 2);
+      log_line(log, std::to_string(field) + " " + std::to_string(scr.lastkey) + " [" + t + "]");
+      if (keyis("AC")) break;
+    }
+    console_restore();
+    return 0;
+  }
   for (;;) {
     int key = inkey(0);
     log_line(log, std::to_string(key));

@@ -42,9 +42,9 @@ struct Tmux {
                          " -f /dev/null " + args + " 2>/dev/null");
   }
 
-  bool start() {
-    tmux("new-session -d -x 80 -y 25 -s demo \"'" FLAT_POPUPDEMO "' '" + log +
-         "'; exec sleep 600\"");
+  bool start(const std::string& mode = "") {
+    tmux("new-session -d -x 80 -y 25 -s demo \"'" FLAT_POPUPDEMO "' '" + log + "' " + mode +
+         "; exec sleep 600\"");
     return wait_for([&] { return !logged().empty() && screen().find("24 ") != std::string::npos; });
   }
 
@@ -144,4 +144,39 @@ TEST(PopupsTmux, CalendarAndCalculatorOverAScreen) {
   std::vector<std::string> log = t.logged();
   EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
             (std::vector<std::string>{"97", "1068"}));
+}
+
+TEST(PopupsTmux, FieldsUnderThePopups) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  ASSERT_TRUE(t.start("fields")) << t.plain();
+  // A text longer than its window: the mark right of it.
+  ASSERT_TRUE(t.wait_text(u8s(u8"Строка дли>"))) << t.plain();
+  // (capture-pane drops the blanks that end a row)
+  EXPECT_NE(t.row(0).find(u8s(u8"··· Замена")), std::string::npos) << t.plain();
+  EXPECT_EQ(t.cursor(), "30,10\n");
+  t.keys("End");
+  ASSERT_TRUE(t.wait_text(u8s(u8"ннее окна.."))) << t.plain();
+  EXPECT_EQ(t.cursor(), "39,10\n");
+  // The number, normalised on entry, typed over.
+  t.keys("Tab");
+  ASSERT_TRUE(t.wait_text("   12.50")) << t.plain();
+  EXPECT_EQ(t.cursor(), "30,12\n");
+  // Insert pressed inside the calculator: the field's indicator says so.
+  t.keys("C-k");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Tочность"))) << t.plain();
+  t.keys("IC");
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_gone(u8s(u8"Tочность"))) << t.plain();
+  EXPECT_NE(t.row(0).find(u8s(u8"··· Вставка")), std::string::npos) << t.plain();
+  t.keys("IC");
+  t.text("3.5");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.logged().size() >= 3; })) << t.plain();
+  EXPECT_NE(t.row(12).find(u8s(u8" закр    3.50на. ")), std::string::npos) << t.plain();
+  t.keys("F10");
+  ASSERT_TRUE(t.wait_for([&] { return t.logged().size() >= 4; })) << t.plain();
+  std::vector<std::string> log = t.logged();
+  EXPECT_EQ(log[2], "1 13 [    3.50]");
+  EXPECT_EQ(log[3].substr(0, 8), "0 1068 [");
 }
