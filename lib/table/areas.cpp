@@ -15,7 +15,7 @@ std::uint8_t Eofflag = 1, Bofflag = 1;
 std::int64_t Curlen;
 
 char fldtype;
-std::int16_t fldlen;
+std::uint16_t fldlen;
 std::int16_t flddec;
 
 unsigned char Dbfstamp[7];

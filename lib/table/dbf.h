@@ -120,9 +120,10 @@ std::int32_t Dbfbottom();
 void Dbfskip(int direction);
 int Dbfordered();
 
-// Attributes of the field found by the last Getfld or Fldnum.
+// Attributes of the field found by the last Getfld or Fldnum. The length
+// is unsigned: character fields may be up to 65534 long.
 extern char fldtype;
-extern std::int16_t fldlen;
+extern std::uint16_t fldlen;
 extern std::int16_t flddec;
 
 // Fields. Getfld by a number within the fields is asked for every field
@@ -133,7 +134,8 @@ inline char* Getfld(const char* name, int number) {
   if (a && (!name || !*name) && number >= 1 && number <= a->nfields) {
     const FieldDesc& f = a->fields[number - 1];
     char* value = f.value;  // read before the stores, which may alias it
-    std::int16_t length = static_cast<std::int16_t>(f.length), decimals = f.decimals;
+    std::uint16_t length = f.length;
+    std::int16_t decimals = f.decimals;
     fldtype = f.type;
     fldlen = length;
     flddec = decimals;

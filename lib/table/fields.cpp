@@ -19,7 +19,7 @@ int find(const WorkArea* a, const char* name) {
 
 void set_attributes(const FieldDesc& f) {
   fldtype = f.type;
-  fldlen = static_cast<std::int16_t>(f.length);
+  fldlen = f.length;
   flddec = f.decimals;
 }
 

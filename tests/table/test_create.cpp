@@ -112,6 +112,12 @@ TEST_F(CreateTest, BadDescriptions) {
 TEST_F(CreateTest, LimitsThatFit) {
   Dbf_creat("big", "A,,C,65534");
   EXPECT_EQ(u16at(slurp("big.dbf"), 10), 65535u);
+  Dbfuse("big", nullptr, nullptr, 0);
+  EXPECT_EQ(std::strlen(Getfld("", 1)), 65534u);
+  EXPECT_EQ(fldlen, 65534);  // the attribute holds any field length
+  Fldnum("A");
+  EXPECT_EQ(fldlen, 65534);
+  Dbf_close(nullptr);
   Dbf_creat("n", "A,,N,255,254;B,,N,3,2;C,Подпись ровно13,C,1");
   Dbfuse("n", nullptr, nullptr, 0);
   Getfld("A", 0);
