@@ -26,7 +26,8 @@ const char* monthname(int month);
 int weekday(const char* shown);
 
 // In place, with a separator: YYMMDD becomes DD?MM?YY (YYYYMMDD becomes
-// DD?MM?YYYY, HHMM becomes HH?MM); an empty value becomes blanks only.
+// DD?MM?YYYY, HHMM becomes HH?MM); a blank value stays blanks only (in
+// flatout a blank time gets its separator all the same).
 // With separator 0: back to the compact form. The buffer must have room
 // for the result and its NUL (9, 11 and 6 bytes shown; 7, 9 and 5
 // compact); a smaller one is left as it is. Return buf.

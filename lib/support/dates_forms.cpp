@@ -17,13 +17,14 @@ static const Form ymd8 = {10, 8, {6, 7, -1, 4, 5, -1, 0, 1, 2, 3}};
 static const Form hhmm = {5, 4, {0, 1, -1, 2, 3}};
 
 // out (room for f.shown + 1) becomes the shown form of compact; the
-// separator goes in when the value is not empty or always is set.
+// separator goes in unless the value is all blanks (zeros are a value
+// here: midnight shows as 00.00), or always when always is set.
 static void to_shown(const Form& f, const char* compact, char* out, int sep, bool always) {
   char c[11];
   date_field(compact, c, f.compact);
   for (int i = 0; i < f.shown; i++) out[i] = f.from[i] < 0 ? ' ' : c[f.from[i]];
   out[f.shown] = 0;
-  if (always || !ISZERO(out))
+  if (always || out[strspn(out, " ")])
     for (int i = 0; i < f.shown; i++)
       if (f.from[i] < 0) out[i] = (char)sep;
 }

@@ -36,18 +36,19 @@ void check_in_place(F fmt, const InPlace* cases, int n) {
 TEST(Dates, InPlaceForms) {
   const InPlace d6[] = {
       {"240315", '/', "15/03/24"}, {"15/03/24", 0, "240315"}, {"      ", '/', "        "},
-      {"000000", '/', "00 00 00"}, {"2403", '/', "  /03/24"}, {"", '/', "        "},
+      {"000000", '/', "00/00/00"}, {"2403", '/', "  /03/24"}, {"", '/', "        "},
       {"991231", '.', "31.12.99"}, {"31.12.99", 0, "991231"}, {"15/03", 0, "  0315"},
   };
   check_in_place(ymd6fmt, d6, sizeof d6 / sizeof d6[0]);
   const InPlace d8[] = {
       {"20240315", '/', "15/03/2024"}, {"15/03/2024", 0, "20240315"},
       {"        ", '/', "          "}, {"          ", 0, "        "},
-      {"2024031599", '/', "15/03/2024"},
+      {"2024031599", '/', "15/03/2024"}, {"00000000", '/', "00/00/0000"},
   };
   check_in_place(ymd8fmt, d8, sizeof d8 / sizeof d8[0]);
   const InPlace tm[] = {
       {"0930", '.', "09.30"}, {"09.30", 0, "0930"}, {"", 0, "    "},
+      {"0000", '.', "00.00"},  // midnight: only a blank value goes without separators
       {"    ", '.', edition == Edition::flatout ? "  .  " : "     "},
   };
   check_in_place(hhmmfmt, tm, sizeof tm / sizeof tm[0]);
