@@ -47,13 +47,16 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
                  std::int64_t maxrec) {
   int n = ntx_count(page);
   if (n > l.maxkeys) return false;
-  // The m + 1 slot words must name every entry slot exactly once.
+  // The m + 1 slot words must name every entry slot exactly once. Every
+  // page read is checked, so the slot number comes from a multiplication:
+  // (w * inv) >> 32 is w / item for all w below 2^16.
   bool seen[NTX_PAGE / 8 + 2] = {};
+  const std::uint64_t inv = 0xFFFFFFFFull / static_cast<unsigned>(l.item) + 1;
   for (int i = 1; i <= l.maxkeys + 1; i++) {
     int w = ntx_slot(page, i) - l.e0;
-    if (w < 0 || w % l.item != 0) return false;
-    int s = w / l.item;
-    if (s > l.maxkeys || seen[s]) return false;
+    if (w < 0) return false;
+    int s = static_cast<int>((static_cast<std::uint64_t>(w) * inv) >> 32);
+    if (s * l.item != w || s > l.maxkeys || seen[s]) return false;
     seen[s] = true;
   }
   for (int i = 1; i <= n + 1; i++) {

@@ -95,7 +95,7 @@ TEST_F(Rebuild, EveryKeySizeAndCountGivesASoundTree) {
       Dbfuse("T", "T", "NAME", 0);
       EXPECT_EQ(walk_numbers().size(), static_cast<std::size_t>(n));
       Dbf_close(nullptr);
-      expect_index("T.ntx", entries(recs, k), true, n == 7 || n == 777);
+      expect_index("T.ntx", entries(recs, k), true, n == 4 || n == 7 || n == 777);
       if (HasFailure()) return;
     }
   }
