@@ -9,6 +9,7 @@ constexpr int NTX_HEAD = 286;      // header bytes read and rewritten
 constexpr int NTX_MAXKEY = 330;    // longer keys leave fewer than two per page
 constexpr int NTX_MAXEXPR = 255;   // the expression field holds 256 bytes with its NUL
 constexpr int NTX_MAXDEPTH = 40;   // far beyond any tree of 2^31 keys
+constexpr std::int64_t NTX_MAXFILE = std::int64_t(1) << 32;  // page offsets are 32 bits
 
 // Header fields (byte offsets).
 enum {

@@ -148,8 +148,7 @@ int ntxclose(const char* name) {
     // The pages reach the disk before the stamp that vouches for them.
     if (d->dirty && file_sync(d->handle) < 0) Err_stop(msg, file_error());
     std::memcpy(d->header + H_STAMP, Dbfstamp, 7);
-    if (file_seek(d->handle, 0, 0) != 0 || file_write(d->handle, d->header, NTX_HEAD) < 0 ||
-        file_close(d->handle) < 0)
+    if (file_write_at(d->handle, 0, d->header, NTX_HEAD) < 0 || file_close(d->handle) < 0)
       Err_stop(msg, file_error());
     STRFREE(&msg);
   }

@@ -1,5 +1,6 @@
 // Pages and the header on the disk, the node chain in memory, and the
 // checks that keep a damaged file from being followed.
+#include <cerrno>
 #include <cstring>
 
 #include "index/ntxint.h"
@@ -61,6 +62,7 @@ void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* ms
 
 std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
   std::int64_t at = (ix->filesize + NTX_PAGE - 1) / NTX_PAGE * NTX_PAGE;
+  if (at + NTX_PAGE > NTX_MAXFILE) Err_stop(msg, EFBIG);  // offsets are 32 bits
   ntx_write(ix, page, static_cast<std::uint32_t>(at), msg);
   ix->filesize = at + NTX_PAGE;
   return static_cast<std::uint32_t>(at);

@@ -1,5 +1,6 @@
 // Building an index from its table: every record's key with its number,
 // sorted, and written as a tree bottom-up.
+#include <cerrno>
 #include <cstring>
 
 #include "index/ntxint.h"
@@ -56,9 +57,7 @@ void read_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count
   while (r <= count) {
     std::size_t n = static_cast<std::size_t>(count - r + 1);
     if (n > per) n = per;
-    std::int64_t at = Curarea->header.hdrlen + std::int64_t(r - 1) * reclen;
-    if (file_seek(Curhandle, at, 0) != at) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
-    long got = file_read(Curhandle, buf, n * reclen);
+    long got = file_read_at(Curhandle, dbf_recpos(Curarea, r), buf, n * reclen);
     if (got < 0) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
     if (static_cast<std::size_t>(got) < n * reclen) {
       // the file ends early: the missing records count as blank
@@ -111,6 +110,8 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
     }
   }
   STRADD(&file, ".ntx");
+  std::int32_t count = Dbfreccount();
+  if (!Reindex_fits(count, keysize)) Err_stop("Ntxrebuild - Индекс больше 4 Гбайт", EFBIG);
 
   int fd = handle;
   if (fd < 0) {
@@ -120,7 +121,6 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
 
   std::int32_t remembered = Curarea->recno;
   Ntobl* ctrl = Curslot->ctrl;
-  std::int32_t count = Dbfreccount();
   char saved_colour[16];
   std::strncpy(saved_colour, setcolor(nullptr), sizeof saved_colour - 1);
   saved_colour[sizeof saved_colour - 1] = 0;

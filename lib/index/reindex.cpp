@@ -33,6 +33,7 @@ struct ReindexState {
   std::size_t outlen;
   std::int64_t outoff;  // file offset of out[0]
   std::int64_t next;    // offset of the next page written
+  std::int64_t pages_total;  // tree pages the plan gives
 };
 
 namespace {
@@ -93,10 +94,12 @@ void plan(ReindexState* r, std::int64_t total) {
     for (int i = 0; i < L; i++) keys[i] = 0;
   }
   std::int64_t pages = 1;
+  r->pages_total = 1;
   r->base[0] = F;
   r->longer[0] = 0;
   for (int i = 1; i < L; i++) {
     pages += keys[i - 1];
+    r->pages_total += pages;
     r->base[i] = keys[i] / pages;
     r->longer[i] = keys[i] - r->base[i] * pages;
   }
@@ -104,6 +107,17 @@ void plan(ReindexState* r, std::int64_t total) {
 }
 
 }  // namespace
+
+bool Reindex_fits(std::int64_t total, int keysize) {
+  ReindexState r{};
+  r.lay = ntx_layout(keysize);
+  plan(&r, total);
+  mem_free(r.base);
+  mem_free(r.longer);
+  mem_free(r.n);
+  mem_free(r.open);
+  return (r.pages_total + 1) * NTX_PAGE <= NTX_MAXFILE;
+}
 
 int Reindex_init(ReindexState** rp, int fd, std::int64_t total, int keysize, const char* expr) {
   ReindexState* r = static_cast<ReindexState*>(mem_alloc(sizeof(ReindexState), "Reindex_init:"));

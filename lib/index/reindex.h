@@ -6,6 +6,9 @@
 
 struct ReindexState;
 
+// Whether the tree of total entries fits in a file that 32-bit page
+// offsets can address.
+bool Reindex_fits(std::int64_t total, int keysize);
 // Truncates the file and writes the header page with a zero stamp. total
 // is the exact number of entries that will follow.
 int Reindex_init(ReindexState** r, int fd, std::int64_t total, int keysize, const char* expr);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "index/format.h"
+#include "index/reindex.h"
 #include "index/sort.h"
 #include "screen/screen.h"
 #include "ixtest.h"
@@ -263,4 +264,16 @@ TEST_F(Rebuild, RebuildingAnOpenIndexByNameKeepsItsDescriptorRight) {
   std::vector<Entry> two;
   for (auto& e : entries(recs, 10)) two.push_back({e.first.substr(0, 2), e.second});
   expect_index("A.ntx", two, true, false);
+}
+
+TEST_F(Rebuild, TreesBeyondThirtyTwoBitOffsetsAreRefused) {
+  // 50 keys of 10 bytes a page: 4 GB at about 204 million keys; with two
+  // keys a page the plan gives about one key a page.
+  struct {
+    std::int64_t total;
+    int keysize;
+    bool fits;
+  } cases[] = {{0, 10, true},         {1000000, 10, true},  {204000000, 10, true},
+               {204100000, 10, false}, {4000000, 330, true}, {4300000, 330, false}};
+  for (auto c : cases) EXPECT_EQ(Reindex_fits(c.total, c.keysize), c.fits) << c.total << " " << c.keysize;
 }
