@@ -38,7 +38,9 @@ bool active = false;
 bool exit_hook = false;
 termios saved_tio, raw_tio;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// A crash is fatal too: the terminal comes back before the old disposition
+// (a core dump, or a sanitizer's report) takes over.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction old_fatal[kSignalCount];
 bool caught[kSignalCount];

@@ -168,6 +168,15 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
     expect_restored(t, "143");
   }
   {
+    // A crash gives the terminal back before the process dies of it.
+    Tmux t;
+    ASSERT_TRUE(t.start()) << t.screen();
+    pid_t pid = t.demo_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    expect_restored(t, "139");
+  }
+  {
     Tmux t;
     ASSERT_TRUE(t.start()) << t.screen();
     t.keys("C-c");  // Ctrl+C interrupts
