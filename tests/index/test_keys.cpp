@@ -303,3 +303,38 @@ TEST_F(Keys, PagesLeftEmptyArePassedOver) {
     if (g16(b, p) == 0) empty++;
   EXPECT_GT(empty, 0);
 }
+
+TEST_F(Keys, RootLeftWithoutKeysGivesWayToItsChild) {
+  // A file of another writer: a root with one key over two empty leaves.
+  make_table("T", {{"NAME", 'C', 10}}, {{"B"}});
+  std::string dbf = slurp("T.dbf");
+  const Layout l = ntx_layout(10);
+  std::string b(4 * 1024, '\0');
+  char* p = b.data();
+  ntx_header_make(p, 10, "NAME");
+  wr32(p + H_ROOT, 3072);
+  const int stamp[] = {1, 2, 3, 12, 13, 14};
+  for (int i = 0; i < 6; i++) p[H_STAMP + i] = dbf[stamp[i]];
+  for (int pg = 1; pg <= 3; pg++) ntx_page_clear(p + pg * 1024, l);
+  char* root = p + 3072;
+  wr16(root, 1);
+  wr32(ntx_entry(root, 1), 1024);
+  wr32(ntx_entry(root, 1) + 4, 1);
+  std::memcpy(ntx_entry(root, 1) + 8, pad("B", 10).data(), 10);
+  wr32(ntx_entry(root, 2), 2048);
+  spit("T.ntx", b);
+  Dbfuse("T", "T", "NAME", 0);
+  EXPECT_EQ(walk_numbers(), (std::vector<int>{1}));
+  Dbfgoto(1);
+  Putfld("NAME", 0, "C");
+  Dbfwrite();
+  // The empty root is gone: its one child is the root now, one level.
+  EXPECT_EQ(Curslot->ctrl->top->down, nullptr);
+  EXPECT_EQ(walk_numbers(), (std::vector<int>{1}));
+  EXPECT_EQ(Ntxfind("C", 1), 1);
+  Dbf_close(nullptr);
+  Walk w = walk_file("T.ntx");
+  EXPECT_EQ(w.root, 2048u);
+  EXPECT_EQ(w.depth, 1);
+  expect_index("T.ntx", {{pad("C", 10), 1}});
+}
