@@ -7,6 +7,7 @@
 #include "index/format.h"
 #include "index/reindex.h"
 #include "index/sort.h"
+#include "platform/video.h"
 #include "screen/screen.h"
 #include "ixtest.h"
 
@@ -276,4 +277,39 @@ TEST_F(Rebuild, TreesBeyondThirtyTwoBitOffsetsAreRefused) {
   } cases[] = {{0, 10, true},         {1000000, 10, true},  {204000000, 10, true},
                {204100000, 10, false}, {4000000, 330, true}, {4300000, 330, false}};
   for (auto c : cases) EXPECT_EQ(Reindex_fits(c.total, c.keysize), c.fits) << c.total << " " << c.keysize;
+}
+
+namespace {
+
+std::string seen_screen;
+int snap_at = 0;
+int snapshot_key(const char*, Dstr*) {
+  if (Dbfrecno() == snap_at && seen_screen.empty())
+    seen_screen.assign(reinterpret_cast<const char*>(vid_bytes()), kVideoBytes);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Rebuild, ProgressWindowWhileTheRecordsAreRead) {
+  make_table("T", {{"NAME", 'C', 10}}, names(120));
+  Dbfuse("T", nullptr, nullptr, 0);
+  Ntxprogress = 1;
+  Ntxuserkey = snapshot_key;
+  seen_screen.clear();
+  snap_at = 61;  // 60 records read, at 0.5 cells a record
+  Ntxrebuild("#S+NAME", "P", 100, -1);
+  Ntxuserkey = Ntxnokey;
+  ASSERT_EQ(seen_screen.size(), static_cast<std::size_t>(kVideoBytes));
+  auto ch = [&](int r, int c) { return static_cast<unsigned char>(seen_screen[r * 160 + c * 2]); };
+  auto at = [&](int r, int c) { return static_cast<unsigned char>(seen_screen[r * 160 + c * 2 + 1]); };
+  std::string top;
+  for (int c = 6; c <= 72; c++) top += static_cast<char>(ch(22, c));
+  EXPECT_EQ(top, "┌" + std::string(23, '\xC4') + " Индексация P.ntx " + std::string(24, '\xC4') + "┐");
+  std::string bar;
+  for (int c = 10; c < 70; c++) bar += static_cast<char>(ch(23, c));
+  EXPECT_EQ(bar, std::string(30, '\xDB') + std::string(30, '\xB1'));
+  EXPECT_EQ(at(23, 10), 0x1F);
+  EXPECT_EQ(at(23, 39), 0x1F);
+  Dbf_close(nullptr);
 }
