@@ -3,47 +3,17 @@
 // go in with send-keys.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "testutil.h"
+#include "tmuxtest.h"
 #include "u8.h"
 
 namespace {
 
-long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
-}
-
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server of its own, killed at the end.
-struct Tmux {
-  testutil::TempDir dir;
-  std::string sock;
-  std::string log;
-
-  Tmux() {
-    static int serial = 0;
-    sock = "flattest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    log = dir.file("keys.log");
-  }
-  ~Tmux() { tmux("kill-server"); }
-
-  std::string tmux(const std::string& args) {
-    return testutil::run("env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + sock + " -f /dev/null " + args +
-                         " 2>/dev/null");
-  }
-
+struct Tmux : tmuxtest::Tmux {
   // Starts termdemo under a shell that reports how it ended and how the
   // terminal was left, then waits until the demo has drawn its screen.
   bool start() {
@@ -55,29 +25,13 @@ struct Tmux {
                              "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '\n"
                              "echo\n"
                              "exec sleep 600\n";
-    tmux("new-session -d -x 80 -y 25 -s demo 'sh " + script + "'");
+    launch("sh " + script);
     return wait_for([&] {
-      return demo_pid() > 0 && screen().find(U8(u8"Привет, мир! Ёлки-палки")) != std::string::npos;
+      return demo_pid() > 0 && plain().find(U8(u8"Привет, мир! Ёлки-палки")) != std::string::npos;
     });
   }
 
-  std::string screen() { return tmux("capture-pane -p -t demo"); }
-  std::string screen_colours() { return tmux("capture-pane -p -e -t demo"); }
-  std::vector<std::string> rows() {
-    std::vector<std::string> v;
-    std::istringstream in(screen());
-    for (std::string line; std::getline(in, line);) v.push_back(line);
-    return v;
-  }
-  void keys(const std::string& names) { tmux("send-keys -t demo " + names); }
-
   // The log: "ready <pid>", then one key code a line.
-  std::vector<std::string> logged() {
-    std::vector<std::string> v;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) v.push_back(line);
-    return v;
-  }
   std::vector<int> codes() {
     std::vector<int> v;
     for (const std::string& s : logged())
@@ -88,32 +42,17 @@ struct Tmux {
     std::vector<std::string> v = logged();
     return v.empty() || v[0].size() < 7 ? 0 : std::stoi(v[0].substr(6));
   }
-
-  static bool wait_for(const std::function<bool()>& done, int ms = 10000) {
-    long end = now_ms() + ms;
-    while (!done()) {
-      if (now_ms() > end) return false;
-      usleep(20000);
-    }
-    return true;
-  }
   bool wait_codes(std::size_t n) { return wait_for([&] { return codes().size() >= n; }); }
-  bool wait_screen(const std::string& text) {
-    return wait_for([&] { return screen().find(text) != std::string::npos; });
-  }
 };
-
-#define NEED_TMUX() \
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed"
 
 // What the shell sees once the demo has ended: its own screen back, the
 // exit status, and the line discipline as it was.
 void expect_restored(Tmux& t, const std::string& status) {
-  ASSERT_TRUE(t.wait_screen("AFTER " + status)) << t.screen();
-  std::string s = t.screen();
+  ASSERT_TRUE(t.wait_text("AFTER " + status)) << t.plain();
+  std::string s = t.plain();
   EXPECT_NE(s.find("BEFORE"), std::string::npos) << s;
   EXPECT_EQ(s.find(U8(u8"╔")), std::string::npos) << "still on the alternate screen:\n" << s;
-  EXPECT_TRUE(t.wait_screen("icanon echo")) << t.screen();
+  EXPECT_TRUE(t.wait_text("icanon echo")) << t.plain();
 }
 
 }  // namespace
@@ -121,7 +60,7 @@ void expect_restored(Tmux& t, const std::string& status) {
 TEST(TerminalTmux, DrawsTheScreenAndDecodesKeys) {
   NEED_TMUX();
   Tmux t;
-  ASSERT_TRUE(t.start()) << t.screen();
+  ASSERT_TRUE(t.start()) << t.plain();
   std::vector<std::string> rows = t.rows();
   ASSERT_GE(rows.size(), 25u);
   std::string top = std::string(10, ' ') + U8(u8"╔");
@@ -134,7 +73,7 @@ TEST(TerminalTmux, DrawsTheScreenAndDecodesKeys) {
   std::string last = std::string("\xE2\x98\xBA\xE2\x98\xBB") + U8(u8" ░▒▓█ №");
   EXPECT_EQ(rows[24].substr(0, rows[24].find_last_not_of(' ') + 1), last);
   // Bright white on blue for the box, yellow for the greeting.
-  std::string colours = t.screen_colours();
+  std::string colours = t.screen();
   EXPECT_NE(colours.find("\x1b[97m\x1b[44m" + U8(u8"╔")), std::string::npos) << colours;
   EXPECT_NE(colours.find("\x1b[93m" + U8(u8"Привет")), std::string::npos) << colours;
 
@@ -142,7 +81,7 @@ TEST(TerminalTmux, DrawsTheScreenAndDecodesKeys) {
   t.keys("-l '" + U8(u8"ж") + "'");
   ASSERT_TRUE(t.wait_codes(5));
   EXPECT_EQ(t.codes(), (std::vector<int>{1068, 1092, 1118, 1113, 166}));
-  EXPECT_TRUE(t.wait_screen(U8(u8"Клавиша: 166"))) << t.screen();
+  EXPECT_TRUE(t.wait_text(U8(u8"Клавиша: 166"))) << t.plain();
 
   t.keys("F1 F12 Home End IC DC PPage BTab C-Left C-Up M-1 C-F1 S-F1 M-F12 Tab Enter BSpace M-a C-a "
          "C-Home C-End S-F11 C-F12 M-Up");
@@ -161,7 +100,7 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
   NEED_TMUX();
   {
     Tmux t;
-    ASSERT_TRUE(t.start()) << t.screen();
+    ASSERT_TRUE(t.start()) << t.plain();
     pid_t pid = t.demo_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -170,7 +109,7 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
   {
     // A crash gives the terminal back before the process dies of it.
     Tmux t;
-    ASSERT_TRUE(t.start()) << t.screen();
+    ASSERT_TRUE(t.start()) << t.plain();
     pid_t pid = t.demo_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSEGV), 0);
@@ -178,7 +117,7 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
   }
   {
     Tmux t;
-    ASSERT_TRUE(t.start()) << t.screen();
+    ASSERT_TRUE(t.start()) << t.plain();
     t.keys("C-c");  // Ctrl+C interrupts
     expect_restored(t, "130");
   }
@@ -186,16 +125,16 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
     // Stopped from outside: the shell's screen while stopped, ours again
     // after it goes on.
     Tmux t;
-    ASSERT_TRUE(t.start()) << t.screen();
+    ASSERT_TRUE(t.start()) << t.plain();
     pid_t pid = t.demo_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     EXPECT_TRUE(t.wait_for([&] {
-      std::string s = t.screen();
+      std::string s = t.plain();
       return s.find("BEFORE") != std::string::npos && s.find(U8(u8"╔")) == std::string::npos;
-    })) << t.screen();
+    })) << t.plain();
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-    EXPECT_TRUE(t.wait_screen(U8(u8"Привет, мир! Ёлки-палки"))) << t.screen();
+    EXPECT_TRUE(t.wait_text(U8(u8"Привет, мир! Ёлки-палки"))) << t.plain();
     EXPECT_TRUE(t.wait_for([&] { return t.tmux("display -p -t demo '#{cursor_flag} #{cursor_x} #{cursor_y}'") == "1 13 6\n"; }));
     t.keys("F3");
     ASSERT_TRUE(t.wait_codes(1));
@@ -206,16 +145,16 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
 TEST(TerminalTmux, TooSmallTerminalShowsANotice) {
   NEED_TMUX();
   Tmux t;
-  ASSERT_TRUE(t.start()) << t.screen();
+  ASSERT_TRUE(t.start()) << t.plain();
   t.tmux("resize-window -t demo -x 70 -y 20");
-  EXPECT_TRUE(t.wait_screen(U8(u8"Нужен экран не меньше 80x25 (сейчас 70x20)"))) << t.screen();
-  EXPECT_EQ(t.screen().find(U8(u8"Привет")), std::string::npos);
+  EXPECT_TRUE(t.wait_text(U8(u8"Нужен экран не меньше 80x25 (сейчас 70x20)"))) << t.plain();
+  EXPECT_EQ(t.plain().find(U8(u8"Привет")), std::string::npos);
   t.tmux("resize-window -t demo -x 100 -y 30");  // larger: drawn at the top left
-  EXPECT_TRUE(t.wait_screen(U8(u8"Привет, мир! Ёлки-палки"))) << t.screen();
+  EXPECT_TRUE(t.wait_text(U8(u8"Привет, мир! Ёлки-палки"))) << t.plain();
   std::vector<std::string> rows = t.rows();
   ASSERT_GE(rows.size(), 25u);
   EXPECT_EQ(rows[4].find(U8(u8"║  Привет")), 10u);
-  EXPECT_EQ(t.screen().find(U8(u8"Нужен")), std::string::npos);
+  EXPECT_EQ(t.plain().find(U8(u8"Нужен")), std::string::npos);
   t.keys("F2");
   ASSERT_TRUE(t.wait_codes(1));
   EXPECT_EQ(t.codes()[0], 1060);

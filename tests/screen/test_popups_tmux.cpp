@@ -2,85 +2,20 @@
 // detached tmux session of its own; the screen is read back with
 // capture-pane and the keys go in with send-keys.
 #include <gtest/gtest.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "testutil.h"
+#include "tmuxtest.h"
 
 namespace {
 
-// UTF-8 text, as the terminal shows it (ordinary literals here are CP866).
-std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+using tmuxtest::u8s;
 
-long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
-}
-
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-struct Tmux {
-  testutil::TempDir dir;
-  std::string sock;
-  std::string log;
-
-  Tmux() {
-    sock = "flatpopups-" + std::to_string(getpid());
-    log = dir.file("keys.log");
-  }
-  ~Tmux() { tmux("kill-server"); }
-
-  std::string tmux(const std::string& args) {
-    return testutil::run("env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + sock +
-                         " -f /dev/null " + args + " 2>/dev/null");
-  }
-
+struct Tmux : tmuxtest::Tmux {
   bool start(const std::string& mode = "") {
-    tmux("new-session -d -x 80 -y 25 -s demo \"'" FLAT_POPUPDEMO "' '" + log + "' " + mode +
-         "; exec sleep 600\"");
+    launch("'" FLAT_POPUPDEMO "' '" + log + "' " + mode + "; exec sleep 600");
     return wait_for([&] { return !logged().empty() && screen().find("24 ") != std::string::npos; });
-  }
-
-  std::string screen() { return tmux("capture-pane -p -e -t demo"); }
-  std::string plain() { return tmux("capture-pane -p -t demo"); }
-  std::string row(int r) {
-    std::istringstream in(plain());
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
-  std::string cursor() { return tmux("display-message -p -t demo '#{cursor_x},#{cursor_y}'"); }
-  void keys(const std::string& names) { tmux("send-keys -t demo " + names); }
-  void text(const std::string& s) { tmux("send-keys -t demo -l '" + s + "'"); }
-
-  std::vector<std::string> logged() {
-    std::vector<std::string> v;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) v.push_back(line);
-    return v;
-  }
-
-  static bool wait_for(const std::function<bool()>& done, int ms = 10000) {
-    long end = now_ms() + ms;
-    while (!done()) {
-      if (now_ms() > end) return false;
-      usleep(20000);
-    }
-    return true;
-  }
-  bool wait_text(const std::string& s) {
-    return wait_for([&] { return plain().find(s) != std::string::npos; });
-  }
-  bool wait_gone(const std::string& s) {
-    return wait_for([&] { return plain().find(s) == std::string::npos; });
   }
   bool wait_screen(const std::string& s) {
     return wait_for([&] { return screen() == s; });
@@ -96,7 +31,7 @@ int count(const std::string& s, const std::string& what) {
 }  // namespace
 
 TEST(PopupsTmux, CalendarAndCalculatorOverAScreen) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   Tmux t;
   ASSERT_TRUE(t.start()) << t.plain();
   std::string before = t.screen();
@@ -147,7 +82,7 @@ TEST(PopupsTmux, CalendarAndCalculatorOverAScreen) {
 }
 
 TEST(PopupsTmux, FieldsUnderThePopups) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   Tmux t;
   ASSERT_TRUE(t.start("fields")) << t.plain();
   // A text longer than its window: the mark right of it.
