@@ -1,14 +1,12 @@
 // The terminal back end byte by byte: a child process runs it on a
 // pseudo-terminal; the parent reads what it writes and types keys.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "ptytest.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -20,16 +18,8 @@ namespace {
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-void report(int fd, const std::string& s) {
-  std::string line = s + "\n";
-  if (write(fd, line.data(), line.size()) < 0) _exit(9);
-}
-
-long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
-}
+using ptytest::now_ms;
+using ptytest::report;
 
 // The child: draws a few frames, then reads keys, telling the parent on
 // the results pipe what it got.
@@ -70,72 +60,27 @@ long now_ms() {
 }  // namespace
 
 TEST(TerminalPty, DrawsOnlyWhatChangedAndReadsKeys) {
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(pipefd[0]);
-    child(pipefd[1]);
-  }
-  close(pipefd[1]);
-
-  std::string screen, results;
-  std::vector<std::string> lines;
+  ptytest::Run run;
+  ASSERT_TRUE(run.start(child));
   // What to type after each line the child reports.
-  auto type = [&](const std::string& s) { ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size()); };
-  long deadline = now_ms() + 10000;
-  bool child_done = false;
-  while (!child_done && now_ms() < deadline) {
-    pollfd pf[2] = {{master, POLLIN, 0}, {pipefd[0], POLLIN, 0}};
-    if (poll(pf, 2, 100) <= 0) continue;
-    char buf[4096];
-    if (pf[0].revents & (POLLIN | POLLHUP)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) screen.append(buf, n);
+  auto on_line = [&](const std::string&) {
+    switch (run.lines.size()) {
+      case 1: run.type("\x1b[21~"); break;
+      case 2: run.type("\x1b"); break;
+      case 3:
+        run.type("\xD0");
+        usleep(10000);
+        run.type("\x96");
+        break;
+      case 6: run.type("a"); break;
     }
-    if (pf[1].revents & (POLLIN | POLLHUP)) {
-      ssize_t n = read(pipefd[0], buf, sizeof buf);
-      if (n <= 0) {
-        child_done = true;
-        continue;
-      }
-      results.append(buf, n);
-      std::size_t nl;
-      while ((nl = results.find('\n')) != std::string::npos) {
-        lines.push_back(results.substr(0, nl));
-        results.erase(0, nl + 1);
-        switch (lines.size()) {
-          case 1: type("\x1b[21~"); break;
-          case 2: type("\x1b"); break;
-          case 3:
-            type("\xD0");
-            usleep(10000);
-            type("\x96");
-            break;
-          case 6: type("a"); break;
-        }
-      }
-    }
-  }
-  // Drain what is left of the output.
-  for (;;) {
-    pollfd pf{master, POLLIN, 0};
-    char buf[4096];
-    if (poll(&pf, 1, 200) <= 0) break;
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    screen.append(buf, n);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  close(pipefd[0]);
+  };
+  for (long deadline = now_ms() + 10000; now_ms() < deadline;)
+    if (!run.pump(100, on_line)) break;
+  int status = run.finish();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string>& lines = run.lines;
+  const std::string& screen = run.screen;
 
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "drawn");

@@ -2,16 +2,13 @@
 // second however fast the writes come, the last change always shown before
 // a key wait, and bursts of tones ring the bell once per 100 ms.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "ptytest.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -21,16 +18,8 @@
 
 namespace {
 
-long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
-}
-
-void report(int fd, const std::string& s) {
-  std::string line = s + "\n";
-  if (write(fd, line.data(), line.size()) < 0) _exit(9);
-}
+using ptytest::now_ms;
+using ptytest::report;
 
 constexpr int kBurstMs = 400;
 
@@ -73,63 +62,26 @@ std::size_t count(const std::string& s, const std::string& what) {
 }  // namespace
 
 TEST(TerminalPacing, RefreshThrottledFlushedBeforeAWaitBellPaced) {
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(pipefd[0]);
-    child(pipefd[1]);
-  }
-  close(pipefd[1]);
-
-  std::string screen, results;
-  std::vector<std::string> lines;
+  ptytest::Run run;
+  ASSERT_TRUE(run.start(child));
   bool burst_over = false, typed = false, done = false;
-  long deadline = now_ms() + 10000;
-  while (!done && now_ms() < deadline) {
-    if (burst_over && !typed && screen.find('#') != std::string::npos) {
-      ASSERT_EQ(write(master, "x", 1), 1);
+  auto on_line = [&](const std::string& line) {
+    if (line.rfind("writes", 0) == 0) burst_over = true;
+    if (line == "done") done = true;
+  };
+  for (long deadline = now_ms() + 10000; !done && now_ms() < deadline;) {
+    if (burst_over && !typed && run.screen.find('#') != std::string::npos) {
+      run.type("x");
       typed = true;
     }
-    pollfd pf[2] = {{master, POLLIN, 0}, {pipefd[0], POLLIN, 0}};
-    if (poll(pf, 2, 50) <= 0) continue;
-    char buf[4096];
-    if (pf[0].revents & (POLLIN | POLLHUP)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) screen.append(buf, n);
-    }
-    if (pf[1].revents & (POLLIN | POLLHUP)) {
-      ssize_t n = read(pipefd[0], buf, sizeof buf);
-      if (n <= 0) break;
-      results.append(buf, n);
-      for (std::size_t nl; (nl = results.find('\n')) != std::string::npos; results.erase(0, nl + 1)) {
-        lines.push_back(results.substr(0, nl));
-        if (lines.back().rfind("writes", 0) == 0) burst_over = true;
-        if (lines.back() == "done") done = true;
-      }
-    }
+    if (!run.pump(50, on_line)) break;
   }
-  for (;;) {  // the rest of the output
-    pollfd pf{master, POLLIN, 0};
-    char buf[4096];
-    if (poll(&pf, 1, 200) <= 0) break;
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    screen.append(buf, n);
-  }
-  if (!done) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  close(pipefd[0]);
+  int status = run.finish(!done);
   EXPECT_TRUE(typed) << "the last change was not shown before the key wait";
-  ASSERT_TRUE(done) << testing::PrintToString(lines);
+  ASSERT_TRUE(done) << testing::PrintToString(run.lines);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string>& lines = run.lines;
+  const std::string& screen = run.screen;
 
   long writes = 0;
   ASSERT_EQ(sscanf(lines[0].c_str(), "writes %ld", &writes), 1);
