@@ -187,11 +187,16 @@ int file_open_rw_or_ro(const char* name, bool* readonly) {
   return fd;
 }
 
-long file_read(int fd, void* buf, std::size_t n) {
+namespace {
+
+// Reads until n bytes or the end of the file; op(p, len, done) is one
+// system call for len bytes at p, done bytes into the transfer.
+template <class Op>
+long read_all(Op op, void* buf, std::size_t n) {
   char* p = static_cast<char*>(buf);
   std::size_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(fd, p + got, n - got);
+    ssize_t r = op(p + got, n - got, got);
     if (r < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
@@ -200,51 +205,45 @@ long file_read(int fd, void* buf, std::size_t n) {
     got += static_cast<std::size_t>(r);
   }
   return static_cast<long>(got);
+}
+
+// Writes all n bytes; a write that takes nothing is a full disk.
+template <class Op>
+long write_all(Op op, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = op(p + done, n - done, done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (w == 0) return fail(ENOSPC);
+    done += static_cast<std::size_t>(w);
+  }
+  return static_cast<long>(n);
+}
+
+}  // namespace
+
+long file_read(int fd, void* buf, std::size_t n) {
+  return read_all([fd](char* p, std::size_t len, std::size_t) { return ::read(fd, p, len); }, buf, n);
 }
 
 long file_write(int fd, const void* buf, std::size_t n) {
-  const char* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(fd, p + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (w == 0) return fail(ENOSPC);
-    done += static_cast<std::size_t>(w);
-  }
-  return static_cast<long>(n);
+  return write_all([fd](const char* p, std::size_t len, std::size_t) { return ::write(fd, p, len); }, buf, n);
 }
 
 long file_read_at(int fd, std::int64_t pos, void* buf, std::size_t n) {
-  char* p = static_cast<char*>(buf);
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(pos + got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<long>(got);
+  return read_all(
+      [fd, pos](char* p, std::size_t len, std::size_t done) { return ::pread(fd, p, len, static_cast<off_t>(pos + done)); },
+      buf, n);
 }
 
 long file_write_at(int fd, std::int64_t pos, const void* buf, std::size_t n) {
-  const char* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + done));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (w == 0) return fail(ENOSPC);
-    done += static_cast<std::size_t>(w);
-  }
-  return static_cast<long>(n);
+  return write_all([fd, pos](const char* p, std::size_t len,
+                             std::size_t done) { return ::pwrite(fd, p, len, static_cast<off_t>(pos + done)); },
+                   buf, n);
 }
 
 std::int64_t file_seek(int fd, std::int64_t offset, int whence) {
