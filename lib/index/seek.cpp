@@ -178,7 +178,9 @@ int Ntxfind(const char* text, int load) {
   Ntxfound = static_cast<std::uint8_t>(found);
   if (!load) return found;
   Dbfsetrec(static_cast<std::int32_t>(e_recno(ix->entry)));
-  Eofflag = 0;
+  // A record found: neither end flag of an earlier skip holds any more
+  // (a beginning flag left set would keep the next skip back from moving).
+  Eofflag = Bofflag = 0;
   int answer = found && Dbfvisible();
   if (found) {
     while (!Eofflag && !Dbfvisible()) Ntxskip(1);

@@ -204,3 +204,22 @@ TEST_F(Seek, WarningWindowKeepsLongKeysInsideIt) {
   EXPECT_EQ(scrtest::screen_bytes(), before);
   EXPECT_EQ(spk_log(), (std::vector<std::string>{"700/25"}));
 }
+
+TEST_F(Seek, SeekingClearsTheFlagsOfAnEarlierSkip) {
+  make_table("T", {{"NAME", 'C', 10}}, {{"A"}, {"B"}, {"C"}, {"D"}});
+  Dbfuse("T", "T", "NAME", 0);
+  Ntxtop();
+  Ntxskip(-1);
+  ASSERT_TRUE(Dbfbof());
+  EXPECT_EQ(Ntxfind("C", 1), 1);
+  EXPECT_FALSE(Dbfbof());
+  Ntxskip(-1);
+  EXPECT_EQ(Dbfrecno(), 2);
+  Ntxbottom();
+  Ntxskip(1);
+  ASSERT_TRUE(Dbfeof());
+  EXPECT_EQ(Ntxfind("B", 1), 1);
+  EXPECT_FALSE(Dbfeof());
+  Ntxskip(1);
+  EXPECT_EQ(Dbfrecno(), 3);
+}
