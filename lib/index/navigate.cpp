@@ -124,9 +124,11 @@ bool ntx_step(Ntobl* ix, int direction, const char* msg) {
         return true;
       }
       ok = climb_forward(ix, was);
-    } else {
+    } else if (pos < was->n) {
       was->pos++;
       ok = first_below(ix, was, msg);
+    } else {
+      ok = climb_forward(ix, was);  // already past the page's last child
     }
   } else {
     if (ntx_leaf(was)) {
@@ -136,8 +138,10 @@ bool ntx_step(Ntobl* ix, int direction, const char* msg) {
         was->pos = 0;
       }
       ok = climb_back(ix, was);
-    } else {
+    } else if (pos >= 0) {
       ok = last_below(ix, was, msg);
+    } else {
+      ok = climb_back(ix, was);  // before the page's first child
     }
   }
   if (!ok) {
