@@ -23,17 +23,8 @@
 
 namespace ixtest {
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testutil::slurp;
+using testutil::spit;
 
 inline std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
