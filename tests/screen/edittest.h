@@ -3,7 +3,6 @@
 // the tone log, screen cells, and a look at the screen in the middle of a
 // key wait.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/status.h"
+#include "scrtest.h"
 #include "support/edition.h"
 
 namespace edittest {
@@ -71,54 +71,20 @@ struct Shot {
   }
 };
 
-namespace detail {
-inline int shot_fd = -1;
-inline void write_shot() {
-  CursorState c = headless_cursor();
-  if (write(shot_fd, vid_bytes(), kVideoBytes) != kVideoBytes ||
-      write(shot_fd, &c, sizeof c) != static_cast<ssize_t>(sizeof c))
-    _exit(5);
-  _exit(3);
-}
-}  // namespace detail
-
 // Runs body in a child process: when body waits for a key after its
 // script has run out (the headless back end then exits), the screen of
 // that moment comes back. Nothing the child does reaches this process.
 inline Shot snapshot(const std::string& script, const std::function<void()>& body) {
-  Shot shot;
-  int fds[2];
-  if (pipe(fds) != 0) return shot;
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    if (!std::freopen("/dev/null", "w", stderr)) _exit(7);
-    detail::shot_fd = fds[1];
-    std::atexit(detail::write_shot);
+  scrtest::Snapshot s = scrtest::when_keys_run_out([&] {
     headless_clear_keys();
     std::vector<int> keys;
     std::string error;
     if (!keyscript_parse(cp866_to_utf8(script), keys, error)) _exit(6);
     headless_keys(keys);
     body();
-    _exit(4);  // the body came back without waiting
-  }
-  close(fds[1]);
-  std::string data;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) data.append(buf, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "child status " << status;
-  if (data.size() == kVideoBytes + sizeof(CursorState)) {
-    shot.taken = true;
-    shot.cells = data.substr(0, kVideoBytes);
-    std::memcpy(&shot.cursor, data.data() + kVideoBytes, sizeof(CursorState));
-  }
-  return shot;
+  });
+  EXPECT_TRUE(s.ok) << "the body did not end in a key wait";
+  return {s.ok, s.bytes, s.cursor};
 }
 
 // Every test starts from a blank screen in replace mode with the
