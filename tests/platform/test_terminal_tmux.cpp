@@ -20,7 +20,7 @@ struct Tmux : tmuxtest::Tmux {
     std::string script = dir.file("run.sh");
     std::ofstream(script) << "trap : INT\n"
                              "echo BEFORE\n"
-                             "'" FLAT_TERMDEMO "' '" << log << "'\n"
+                             "'" FLAT_TERMDEMO "' '" << log << "' 2>'" << dir.file("stderr.log") << "'\n"
                              "echo \"AFTER $?\"\n"
                              "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '\n"
                              "echo\n"
@@ -44,6 +44,12 @@ struct Tmux : tmuxtest::Tmux {
   }
   bool wait_codes(std::size_t n) { return wait_for([&] { return codes().size() >= n; }); }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // What the shell sees once the demo has ended: its own screen back, the
 // exit status, and the line discipline as it was.
@@ -113,7 +119,9 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
     pid_t pid = t.demo_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSEGV), 0);
-    expect_restored(t, "139");
+    // 139 from the default action; a sanitizer build reports the signal
+    // and exits with a status of its own.
+    expect_restored(t, kSanitized ? "" : "139");
   }
   {
     Tmux t;
