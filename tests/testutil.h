@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace testutil {
 
@@ -42,6 +45,14 @@ inline std::string slurp(const std::string& path) {
 inline void spit(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// In a child process: files may grow to limit bytes; beyond, a write
+// fails as on a full disk.
+inline void limit_file_size(rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit rl {limit, limit};
+  if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
 }
 
 inline std::string fixture(const std::string& name) { return std::string(FLAT_TEST_FIXTURES) + "/" + name; }

@@ -8,29 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "demo.h"
 #include "platform/console.h"
 #include "screen/dialogs.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/status.h"
 
-namespace {
-
-void log_line(int fd, const std::string& line) {
-  std::string s = line + "\n";
-  if (fd >= 0 && write(fd, s.data(), s.size()) < 0) std::perror("dialogdemo: log");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const char* logname = argc > 1 ? argv[1] : "dialogdemo.log";
-  int log = open(logname, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-  if (log < 0) std::perror(logname);
-  if (!console_terminal()) {
-    std::fprintf(stderr, "dialogdemo: standard input and output must be a terminal\n");
-    return 2;
-  }
+  if (!demo::start("dialogdemo", argc, argv)) return 2;
   setcolor("Ж/С+");
   for (int row = 0; row < 25; row++) {
     char line[96];
@@ -40,13 +26,13 @@ int main(int argc, char** argv) {
     vprint(row, 0, text.c_str(), 80);
   }
   curset(5, 22);
-  log_line(log, "ready " + std::to_string(getpid()));
+  demo::log_line("ready " + std::to_string(getpid()));
   inkey(0);
 
   SavedBlock box = msgbox("Сделано !;", nullptr, 0, -1, -1);
   inkey(0);
   rests(box);
-  log_line(log, "ask " + std::to_string(ask(nullptr, nullptr, -1, -1)));
+  demo::log_line("ask " + std::to_string(ask(nullptr, nullptr, -1, -1)));
 
   char message[] = "Нет такого поля   ";
   statmsg(message, 1, "Ж/К+", 0, 1);

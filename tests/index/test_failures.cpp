@@ -12,13 +12,9 @@ using namespace ixtest;
 
 namespace {
 
-struct Failures : IndexTest {};
+using testutil::limit_file_size;
 
-void limit_file_size(rlim_t limit) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit rl {limit, limit};
-  if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
-}
+struct Failures : IndexTest {};
 
 std::vector<std::vector<std::string>> numbered(int n) {
   std::vector<std::vector<std::string>> recs;

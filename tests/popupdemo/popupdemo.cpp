@@ -13,28 +13,14 @@
 #include <cstdio>
 #include <string>
 
+#include "demo.h"
 #include "platform/console.h"
 #include "screen/editor.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 
-namespace {
-
-void log_line(int fd, const std::string& line) {
-  std::string s = line + "\n";
-  if (fd >= 0 && write(fd, s.data(), s.size()) < 0) std::perror("popupdemo: log");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const char* logname = argc > 1 ? argv[1] : "popupdemo.log";
-  int log = open(logname, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-  if (log < 0) std::perror(logname);
-  if (!console_terminal()) {
-    std::fprintf(stderr, "popupdemo: standard input and output must be a terminal\n");
-    return 2;
-  }
+  if (!demo::start("popupdemo", argc, argv)) return 2;
   setcolor("Б/С");
   vclear(0, 0, 24, 79);
   setcolor("Ж/С+");
@@ -49,7 +35,7 @@ int main(int argc, char** argv) {
   vbox(3, 20, 7, 59, 2, ' ');
   vprint(5, 23, "Ctrl+R календарь, Ctrl+K калькулятор", 4096);
   curset(5, 22);
-  log_line(log, "ready " + std::to_string(getpid()));
+  demo::log_line("ready " + std::to_string(getpid()));
   if (argc > 2 && std::string(argv[2]) == "fields") {
     char text[] = "Строка длиннее окна.";
     char number[] = "    12.5";
@@ -60,7 +46,7 @@ int main(int argc, char** argv) {
         editfld(text, 10, 30, 10, 39, 'C', 0);
       else
         editfld(number, 12, 30, 0, 0, 'N', 2);
-      log_line(log, std::to_string(field) + " " + std::to_string(scr.lastkey) + " [" + t + "]");
+      demo::log_line(std::to_string(field) + " " + std::to_string(scr.lastkey) + " [" + t + "]");
       if (keyis("AC")) break;
     }
     console_restore();
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
   }
   for (;;) {
     int key = inkey(0);
-    log_line(log, std::to_string(key));
+    demo::log_line(std::to_string(key));
     if (keyis("AC")) break;
   }
   console_restore();

@@ -8,14 +8,9 @@ using namespace tabletest;
 
 namespace {
 
-struct FailureTest : TableTest {};
+using testutil::limit_file_size;
 
-// Files may grow to limit bytes; beyond, a write fails as on a full disk.
-void limit_file_size(rlim_t limit) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit rl {limit, limit};
-  if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
-}
+struct FailureTest : TableTest {};
 
 TEST_F(FailureTest, AppendOnAFullDisk) {
   for (const char* name : {"clients.dbf", "noeof.dbf"}) {

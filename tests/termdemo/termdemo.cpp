@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
@@ -33,21 +34,10 @@ void box(int top, int left, int bottom, int right, unsigned char attr) {
     }
 }
 
-void log_line(int fd, const std::string& line) {
-  std::string s = line + "\n";
-  if (fd >= 0 && write(fd, s.data(), s.size()) < 0) std::perror("termdemo: log");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* logname = argc > 1 ? argv[1] : "termdemo.log";
-  int log = open(logname, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-  if (log < 0) std::perror(logname);
-  if (!console_terminal()) {
-    std::fprintf(stderr, "termdemo: standard input and output must be a terminal\n");
-    return 2;
-  }
+  if (!demo::start("termdemo", argc, argv)) return 2;
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols; c++) vid_put(r, c, ' ', 0x07);
   box(2, 10, 8, 49, 0x1F);
@@ -56,10 +46,10 @@ int main(int argc, char** argv) {
   text(24, 0, "\x01\x02 ░▒▓█ №", 0x4F);
   vid_cursor(6, 13, true, false);
   vid_flush();
-  log_line(log, "ready " + std::to_string(getpid()));
+  demo::log_line("ready " + std::to_string(getpid()));
   for (;;) {
     int k = kbd_read(-1);
-    log_line(log, std::to_string(k));
+    demo::log_line(std::to_string(k));
     char buf[32];
     std::snprintf(buf, sizeof buf, "Клавиша: %-6d", k);
     text(10, 13, buf, 0x0A);
