@@ -80,6 +80,3 @@ extern int Ntxprogress;
 extern int (*Ntxuserkey)(const char* text, Dstr* out);
 int Ntxnokey(const char* text, Dstr* out);
 
-// The form driver's mode, shown by the warning of Ntxgorec; the form
-// engine keeps it current.
-extern int Ntxwarnmode;

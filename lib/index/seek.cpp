@@ -4,11 +4,11 @@
 
 #include "index/ntxint.h"
 #include "screen/dialogs.h"
+#include "screen/editstate.h"
 #include "screen/screen.h"
 #include "support/errors.h"
 
 std::uint8_t Ntxfound = 0;
-int Ntxwarnmode = 1;
 
 int ntx_cmp(const char* e, const char* text, int len, std::uint32_t recno) {
   int c = std::memcmp(e_key(e), text, len);
@@ -103,7 +103,7 @@ void warn_missing(Ntobl* ix, const char* key) {
   c = wprint(18, 14, "Кол-во записей базы=");
   wprint(18, c, LTOS(static_cast<std::uint32_t>(Dbfreccount()), &t, 6, '0'));
   c = wprint(19, 14, "Режим работы=");
-  char mode[3] = {static_cast<char>('0' + Ntxwarnmode % 10), ';', 0};
+  char mode[3] = {static_cast<char>('0' + Formmode % 10), ';', 0};
   wprint(19, c, mode);
   wprint(20, 12, "Что вы делали в этот момент?");
   STRFREE(&t);

@@ -3,10 +3,6 @@
 // ed_arrowsleave and ed_insert are in screen/editstate.h.
 #include "screen/editstate.h"
 
-// Query entry (the form engine's mode 2): a number may start with "<" or
-// ">". The form engine sets it, with ed_allow, before each field edit.
-extern int ed_query;
-
 // Edits text in place inside the window (top, left)-(bottom, right): the
 // length of text is the field width and never changes. bottom 0 means the
 // row of top, right 0 means left + length - 1. type is a letter: 'N' or

@@ -100,7 +100,7 @@ struct EditFixture : testing::Test {
     ed_more = 1;
     ed_showmode = 1;
     ed_arrowsleave = 0;
-    ed_query = 0;
+    Formmode = 1;
     hintcolors = nullptr;
     setcolor("Б/Ч,Ч/Б");
     vclear(0, 0, 24, 79);

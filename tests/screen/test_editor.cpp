@@ -115,10 +115,10 @@ TEST_F(Editor, KeySequences) {
 }
 
 TEST_F(Editor, QueryEntryTakesComparisons) {
-  ed_query = 1;
+  Formmode = 2;
   EXPECT_EQ(edit("        ", 'N', 2, "\">5\" ENTER"), "   >5.00");
   EXPECT_EQ(edit("        ", 'N', 2, "\"5>\" ENTER"), "    5.00");
-  ed_query = 0;
+  Formmode = 1;
 }
 
 TEST_F(Editor, EndingKeys) {
