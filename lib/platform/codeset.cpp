@@ -175,21 +175,19 @@ std::string outside_to_cp866(std::string_view text) {
   return utf8_to_cp866(utf8);
 }
 
-std::string cp866_to_outside(std::string_view cp866) {
-  Outside& o = outside();
+namespace {
+
+std::string through(const std::string* table, std::string_view cp866) {
   std::string s;
   s.reserve(cp866.size() * 2);
-  for (unsigned char c : cp866) s += o.text[c];
+  for (unsigned char c : cp866) s += table[c];
   return s;
 }
 
-std::string cp866_glyphs_to_outside(std::string_view cp866) {
-  Outside& o = outside();
-  std::string s;
-  s.reserve(cp866.size() * 3);
-  for (unsigned char c : cp866) s += o.glyph[c];
-  return s;
-}
+}  // namespace
+
+std::string cp866_to_outside(std::string_view cp866) { return through(outside().text, cp866); }
+std::string cp866_glyphs_to_outside(std::string_view cp866) { return through(outside().glyph, cp866); }
 
 std::size_t outside_to_utf8(std::string_view bytes, std::string* utf8) {
   Outside& o = outside();
@@ -204,15 +202,16 @@ std::size_t outside_to_utf8(std::string_view bytes, std::string* utf8) {
   return iconv_in(o.in, bytes, utf8, false);
 }
 
-void out_text(std::string_view cp866) {
+namespace {
+
+void put_text(std::FILE* f, std::string_view cp866) {
   std::string s = cp866_to_outside(cp866);
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fflush(stdout);
+  std::fflush(stdout);  // what came before stays before, on a shared terminal too
+  std::fwrite(s.data(), 1, s.size(), f);
+  std::fflush(f);
 }
 
-void err_text(std::string_view cp866) {
-  std::string s = cp866_to_outside(cp866);
-  std::fflush(stdout);
-  std::fwrite(s.data(), 1, s.size(), stderr);
-  std::fflush(stderr);
-}
+}  // namespace
+
+void out_text(std::string_view cp866) { put_text(stdout, cp866); }
+void err_text(std::string_view cp866) { put_text(stderr, cp866); }
