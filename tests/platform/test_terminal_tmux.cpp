@@ -238,7 +238,7 @@ TEST(TerminalTmux, GoesOnInRawModeAfterAStopAndFg) {
   t.keys("F3");
   ASSERT_TRUE(t.wait_codes(1)) << t.plain();
   EXPECT_EQ(t.codes()[0], 1061);
-  EXPECT_EQ(t.cursor(), "13,6\n");
+  EXPECT_TRUE(t.wait_for([&] { return t.cursor() == "13,6\n"; })) << t.cursor();
 }
 
 TEST(TerminalTmux, WithoutAnAlternateScreenExitClearsIt) {
@@ -246,10 +246,7 @@ TEST(TerminalTmux, WithoutAnAlternateScreenExitClearsIt) {
   Tmux t;
   ASSERT_TRUE(t.start("TERM=linux", "alternate-screen off")) << t.plain();
   t.keys("Escape");
-  ASSERT_TRUE(t.wait_text("icanon echo")) << t.plain();
-  std::vector<std::string> rows = t.rows();
+  // The shell goes on at the bottom: its two lines scroll the last row up.
+  EXPECT_TRUE(t.wait_for([&] { return t.row(22) == "AFTER 0" && t.row(23).find("icanon") == 0; })) << t.plain();
   EXPECT_EQ(t.plain().find(U8(u8"═")), std::string::npos) << "the last screen stayed:\n" << t.plain();
-  // The shell goes on at the bottom: its two lines scrolled the last row up.
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_EQ(rows[22], "AFTER 0") << t.plain();
 }
