@@ -2,6 +2,7 @@
 // pseudo-terminal; the parent reads what it writes and types keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,7 +70,44 @@ const char* demo_locale = "";
   _exit(127);
 }
 
+// Starts and leaves the terminal with TERM set to demo_term (unset when
+// null).
+const char* demo_term = nullptr;
+
+[[noreturn]] void start_and_leave(int res) {
+  if (demo_term) setenv("TERM", demo_term, 1);
+  else unsetenv("TERM");
+  if (!console_terminal()) report(res, "no terminal");
+  console_restore();
+  _exit(0);
+}
+
 }  // namespace
+
+TEST(TerminalPty, TermTellsWhereTheScreenIsClearedOnLeaving) {
+  const std::string cleared = "\x1b[H\x1b[2J\x1b[999;1H";
+  struct {
+    const char* term;
+    bool plain;
+  } cases[] = {
+      {"linux", true}, {"vt100", true}, {"vt220-am", true}, {"ansi", true}, {"dumb", true}, {"", true},
+      {nullptr, true}, {"xterm-256color", false}, {"vte-256color", false}, {"screen", false}, {"tmux-256color", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    demo_term = c.term;
+    ptytest::Run run;
+    ASSERT_TRUE(run.start(start_and_leave));
+    bool ended = false;
+    for (long deadline = now_ms() + 10000; !ended && now_ms() < deadline;)
+      ended = !run.pump(100, [](const std::string&) {});
+    int status = run.finish(!ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(run.lines.empty());
+    std::string tail = run.screen.substr(run.screen.size() - std::min(run.screen.size(), cleared.size()));
+    EXPECT_EQ(tail == cleared, c.plain) << run.screen;
+  }
+}
 
 TEST(TerminalPty, ScreenAndKeysInTheLocalesCharacterSet) {
   // The locales need not be installed: their names tell the sets.
