@@ -125,7 +125,7 @@ std::string locale_codeset() {
     name = nl_langinfo_l(CODESET, loc);
     freelocale(loc);
   } else {
-    // Not installed: the part of the name between '.' and '@'.
+    // Not installed: the name says it, between '.' and '@'.
     const char* var = nullptr;
     for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"})
       if ((var = std::getenv(v)) != nullptr && *var) break;
