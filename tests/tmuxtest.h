@@ -46,8 +46,11 @@ struct Tmux {
     return testutil::run("env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + sock + " -f /dev/null " + args +
                          " 2>/dev/null");
   }
-  // Runs a shell command line in the session's window.
-  void launch(const std::string& command) { tmux("new-session -d -x 80 -y 25 -s demo \"" + command + "\""); }
+  // Runs a shell command line in the session's window; option, when
+  // given, is a tmux option set for every window first ("name value").
+  void launch(const std::string& command, const std::string& option = "") {
+    tmux((option.empty() ? "" : "set -g " + option + " \\; ") + "new-session -d -x 80 -y 25 -s demo \"" + command + "\"");
+  }
 
   std::string plain() { return tmux("capture-pane -p -t demo"); }
   std::string screen() { return tmux("capture-pane -p -e -t demo"); }  // with colours
@@ -62,6 +65,7 @@ struct Tmux {
     return r < static_cast<int>(v.size()) ? v[r] : std::string();
   }
   std::string cursor() { return tmux("display-message -p -t demo '#{cursor_x},#{cursor_y}'"); }
+  std::string title() { return tmux("display-message -p -t demo '#{pane_title}'"); }
   void keys(const std::string& names) { tmux("send-keys -t demo " + names); }
   void text(const std::string& s) { tmux("send-keys -t demo -l '" + s + "'"); }
 

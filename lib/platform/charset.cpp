@@ -1,8 +1,6 @@
 // Code page 866 and Unicode.
 #include "platform/charset.h"
 
-#include <cstdio>
-
 namespace {
 
 // 0x80-0xFF: Cyrillic, box drawing and blocks, Ё/ё and the Ukrainian and
@@ -140,10 +138,4 @@ std::string utf8_to_cp866(std::string_view utf8) {
     i += n;
   }
   return out;
-}
-
-void out_text(std::string_view cp866) {
-  std::string s = cp866_to_utf8(cp866);
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fflush(stdout);
 }

@@ -23,5 +23,3 @@ int unicode_to_cp866(char32_t u);
 // bytes there are not valid UTF-8 (overlong forms and surrogates included).
 std::size_t utf8_decode(std::string_view s, std::size_t i, char32_t* u);
 
-// Writes CP866 text to standard output as UTF-8 and flushes.
-void out_text(std::string_view cp866);

@@ -1,8 +1,8 @@
 // Terminal input to BIOS key codes.
 //
-// A terminal sends a key as a byte, a UTF-8 character, or an escape
-// sequence: CSI (ESC [ ...), SS3 (ESC O ...), or ESC before a character
-// for Alt. The BIOS gives a character code, or 1000 + scan code for keys
+// A terminal sends a key as a byte, a character (in UTF-8 by the time it
+// comes here), or an escape sequence: CSI (ESC [ ...), SS3 (ESC O ...),
+// or ESC before a character for Alt. The BIOS gives a character code, or 1000 + scan code for keys
 // without one; Alt wins over Ctrl, Ctrl over Shift, as in the BIOS.
 // The eight-bit CSI (0x9B) is not known: in CP866 that byte is a letter.
 #include "platform/keydecode.h"

@@ -5,23 +5,34 @@
 // off so that the last cell of a row never scrolls. Signals stay on:
 // Ctrl+C interrupts, and the handlers below put the terminal back first.
 // Ctrl+Z and Ctrl+\ are keys, not signals.
+//
+// A terminal of 20 to 24 rows shows a view of the screen: its bottom rows
+// (the status and key-hint rows are there), or higher rows when the cursor
+// is above them; the text of the rows out of view above goes to the window
+// title. Smaller than 80x20, a notice replaces the screen and keys wait
+// until the terminal is large enough again.
+//
+// Text goes out and keys come in in the outside character set (codeset.h).
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
 #include "platform/clock.h"
+#include "platform/codeset.h"
 #include "platform/keydecode.h"
 #include "platform/video.h"
 
@@ -31,12 +42,24 @@ namespace {
 // often) is taken as it stands.
 constexpr int kEscWaitMs = 40;
 
+// The fewest rows a view of the screen may have.
+constexpr int kMinRows = 20;
+
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Without an alternate screen the last frame stays where the shell goes
+// on: it is cleared, and the cursor left on the last row.
+constexpr char kLeavePlain[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[H\x1b[2J\x1b[999;1H";
+// The user's window title is saved on the terminal's title stack before
+// ours is set and taken back from it after; an empty title first, for
+// terminals that have no stack.
+constexpr char kTitlePush[] = "\x1b[22;2t";
+constexpr char kTitlePop[] = "\x1b]2;\a\x1b[23;2t";
 
 bool active = false;
 bool exit_hook = false;
 termios saved_tio, raw_tio;
+bool plain = false;  // no alternate screen and no window title
 
 // A crash is fatal too: the terminal comes back before the old disposition
 // (a core dump, or a sanitizer's report) takes over.
@@ -44,26 +67,35 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGS
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction old_fatal[kSignalCount];
 bool caught[kSignalCount];
-struct sigaction old_winch, old_stop;
-bool stop_caught = false;
-volatile sig_atomic_t resized = 0;
+struct sigaction old_winch, old_stop, old_cont;
+bool stop_caught = false, cont_caught = false;
+volatile sig_atomic_t resized = 0;  // size or contents of the terminal changed
+// The handlers also write a byte here, so that a wait for input, or for
+// nothing but them, ends however close to it they come.
+int wake_rd = -1, wake_wr = -1;
 
 // Screen: the last frame drawn and what the terminal shows of it.
 unsigned char shown[kVideoBytes];
 CursorState shown_cursor{0, 0, false, false};
 bool repaint = true;     // the terminal's contents are unknown
 int term_rows = 0, term_cols = 0;
+int view_top = 0;        // the screen row on the terminal's first row
+int view_rows = kScreenRows;
 bool notice_on = false;  // the screen-too-small notice is up
 int notice_rows = 0, notice_cols = 0;
 bool cur_visible = false;
 int cur_shape = -1;          // DECSCUSR value last sent, -1 unknown
 int pos_row = -1, pos_col = -1;  // terminal cursor, -1 unknown
 int cur_attr = -1;               // colours set on the terminal, -1 unknown
+volatile sig_atomic_t title_pushed = 0;  // ours is set, the user's saved
+std::string title_now;                   // CP866 text of ours
 std::string out;
 
-// Input not yet decoded.
-unsigned char inbuf[256];
-std::size_t inlen = 0;
+// Input decoded to UTF-8 and not yet taken; reading waits while it holds
+// this much.
+constexpr std::size_t kInFull = 256;
+std::string inbuf;
+std::string carry;  // the start of a character of the outside set
 std::int64_t last_input = 0;
 int pending_key = 0;  // decoded by term_key_ready, not yet taken
 
@@ -84,23 +116,71 @@ void write_all(const char* p, std::size_t n) {
   }
 }
 
+// Terminals told by TERM to keep one screen and no window title: the
+// Linux and BSD consoles, the VT family, plain ANSI and Sun consoles, a
+// dumb or missing TERM. Any other is taken to be xterm-compatible; so is
+// "screen", whose alternate screen is a setting of its own.
+bool plain_terminal() {
+  const char* t = std::getenv("TERM");
+  if (t == nullptr || *t == 0) return true;
+  std::string_view s(t);
+  if (s.size() > 2 && s.substr(0, 2) == "vt" && s[2] >= '0' && s[2] <= '9') return true;
+  for (std::string_view p : {"linux", "ansi", "cons25", "pcansi", "sun", "dumb"})
+    if (s.substr(0, p.size()) == p) return true;
+  return false;
+}
+
+// Only write, tcsetattr: this also runs in signal handlers.
+void leave() {
+  if (title_pushed) {
+    write_all(kTitlePop, sizeof kTitlePop - 1);
+    title_pushed = 0;
+  }
+  if (plain)
+    write_all(kLeavePlain, sizeof kLeavePlain - 1);
+  else
+    write_all(kLeave, sizeof kLeave - 1);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tio);
+}
+
+void wake() {
+  if (wake_wr >= 0 && write(wake_wr, "", 1) < 0) {
+    // the pipe is full: a wake is waiting already
+  }
+}
+
 void on_fatal_signal(int sig) {
   term_stop();  // puts the old handlers back
   raise(sig);   // delivered, to the old disposition, when this returns
 }
 
-void on_winch(int) { resized = 1; }
+void on_winch(int) {
+  int e = errno;
+  resized = 1;
+  wake();
+  errno = e;
+}
 
 // Ctrl+Z is a key, but a stop sent from outside is obeyed: the shell
-// gets its terminal back, and ours is set up again on continuing.
+// gets its terminal back; on_cont sets ours up again.
 void on_stop(int) {
   int e = errno;
-  write_all(kLeave, sizeof kLeave - 1);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tio);
+  leave();
   raise(SIGSTOP);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_tio);
-  write_all(kEnter, sizeof kEnter - 1);
-  resized = 1;  // paint everything again
+  errno = e;
+}
+
+// Going on after any stop, also one that could not be caught: the shell
+// has had the terminal and may have put it in line mode, and its screen
+// is there, so raw mode again and everything painted again.
+void on_cont(int) {
+  int e = errno;
+  if (active) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_tio);
+    write_all(kEnter, sizeof kEnter - 1);
+    resized = 1;
+    wake();
+  }
   errno = e;
 }
 
@@ -129,6 +209,7 @@ bool catch_signal(int sig, void (*handler)(int), struct sigaction* old) {
 void install_signals() {
   for (int i = 0; i < kSignalCount; i++) caught[i] = catch_signal(kFatalSignals[i], on_fatal_signal, &old_fatal[i]);
   stop_caught = catch_signal(SIGTSTP, on_stop, &old_stop);
+  cont_caught = catch_signal(SIGCONT, on_cont, &old_cont);
   sigaction(SIGWINCH, nullptr, &old_winch);
   struct sigaction sa{};
   sa.sa_handler = on_winch;
@@ -141,6 +222,7 @@ void restore_signals() {
   for (int i = 0; i < kSignalCount; i++)
     if (caught[i]) sigaction(kFatalSignals[i], &old_fatal[i], nullptr);
   if (stop_caught) sigaction(SIGTSTP, &old_stop, nullptr);
+  if (cont_caught) sigaction(SIGCONT, &old_cont, nullptr);
   sigaction(SIGWINCH, &old_winch, nullptr);
 }
 
@@ -182,14 +264,13 @@ void put_attr(unsigned char a) {
   out += 'm';
 }
 
-// UTF-8 of the glyph of every CP866 code, made once.
+// The glyph of every CP866 code in the outside character set.
 std::string glyphs[256];
 
 void make_glyphs() {
-  if (!glyphs[0].empty()) return;
   for (int c = 0; c < 256; c++) {
     char ch = static_cast<char>(c);
-    glyphs[c] = cp866_glyphs_to_utf8(std::string_view(&ch, 1));
+    glyphs[c] = cp866_glyphs_to_outside(std::string_view(&ch, 1));
   }
 }
 
@@ -203,22 +284,32 @@ void hide_cursor() {
 void draw_notice() {
   out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   cur_visible = false;
-  std::string text = reinterpret_cast<const char*>(u8"Нужен экран не меньше 80x25 (сейчас ");
+  std::string text = "Нужен экран не меньше 80x20 (сейчас ";
   text += std::to_string(term_cols) + "x" + std::to_string(term_rows) + ")";
-  int width = 0;  // in characters
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  int width = static_cast<int>(text.size());
   int col = term_cols > width ? (term_cols - width) / 2 : 0;
   out += "\x1b[";
   put_num(term_rows / 2 + 1);
   out += ';';
   put_num(col + 1);
   out += 'H';
-  out += text;
+  out += cp866_to_outside(text);
   pos_row = pos_col = -1;
   cur_attr = -1;
   notice_on = true;
   notice_rows = term_rows;
   notice_cols = term_cols;
+}
+
+// The rows of the view, and the screen row on its first: the bottom rows,
+// or from the cursor's row down when it is above them.
+void place_view(const CursorState& c) {
+  int rows = std::min(term_rows, kScreenRows);
+  int top = kScreenRows - rows;
+  if (c.visible && c.row >= 0 && c.row < top) top = c.row;
+  if (rows != view_rows || top != view_top) repaint = true;
+  view_rows = rows;
+  view_top = top;
 }
 
 void draw_cells(const unsigned char* cells) {
@@ -229,12 +320,12 @@ void draw_cells(const unsigned char* cells) {
     pos_row = pos_col = -1;
     cur_attr = -1;
   }
-  for (int row = 0; row < kScreenRows; row++) {
+  for (int row = view_top; row < view_top + view_rows; row++) {
     for (int col = 0; col < kScreenCols; col++) {
       int o = row * kScreenCols * 2 + col * 2;
       if (!repaint && cells[o] == shown[o] && cells[o + 1] == shown[o + 1]) continue;
       hide_cursor();
-      move_to(row, col);
+      move_to(row - view_top, col);
       if (cells[o + 1] != cur_attr) {
         cur_attr = cells[o + 1];
         put_attr(cells[o + 1]);
@@ -248,7 +339,8 @@ void draw_cells(const unsigned char* cells) {
 }
 
 void draw_cursor(const CursorState& c) {
-  bool visible = c.visible && c.row >= 0 && c.row < kScreenRows && c.col >= 0 && c.col < kScreenCols;
+  int row = c.row - view_top;
+  bool visible = c.visible && row >= 0 && row < view_rows && c.col >= 0 && c.col < kScreenCols;
   if (!visible) {
     hide_cursor();
     return;
@@ -260,14 +352,62 @@ void draw_cursor(const CursorState& c) {
     out += " q";
     cur_shape = shape;
   }
-  move_to(c.row, c.col);
+  move_to(row, c.col);
   if (!cur_visible) {
     out += "\x1b[?25h";
     cur_visible = true;
   }
 }
 
-// The last frame again, after a resize during a wait for a key.
+// The text of the first rows for the window title: frames, blocks and
+// control codes as blanks, each row trimmed with its gaps cut to two
+// blanks, the rows that hold anything joined by " | ".
+std::string rows_text(const unsigned char* cells, int rows) {
+  std::string all;
+  for (int r = 0; r < rows; r++) {
+    std::string line;
+    int blanks = 0;
+    for (int c = 0; c < kScreenCols; c++) {
+      unsigned char ch = cells[r * kScreenCols * 2 + c * 2];
+      if (ch <= ' ' || ch == 0x7F || (ch >= 0xB0 && ch <= 0xDF) || ch == 0xFF) {
+        blanks++;
+        continue;
+      }
+      if (!line.empty()) line.append(static_cast<std::size_t>(std::min(blanks, 2)), ' ');
+      blanks = 0;
+      line += static_cast<char>(ch);
+    }
+    if (line.empty()) continue;
+    if (!all.empty()) all += " | ";
+    all += line;
+  }
+  return all;
+}
+
+// Sets the window title to text (CP866), or gives the user's back when
+// text is empty.
+void show_title(const std::string& text) {
+  if (plain) return;
+  if (text.empty()) {
+    if (title_pushed) {
+      out += kTitlePop;
+      title_pushed = 0;
+    }
+    return;
+  }
+  if (!title_pushed) {
+    out += kTitlePush;
+    title_pushed = 1;
+    title_now.clear();
+  }
+  if (text == title_now) return;
+  out += "\x1b]2;";
+  out += cp866_to_outside(text);
+  out += '\a';
+  title_now = text;
+}
+
+// The last frame again, after a resize or a stop.
 void redraw() {
   static unsigned char copy[kVideoBytes];
   std::memcpy(copy, shown, sizeof copy);
@@ -279,28 +419,44 @@ void redraw() {
   std::exit(1);
 }
 
+// Appends bytes read from the terminal to inbuf as UTF-8.
+void take_in(const char* p, std::size_t n) {
+  carry.append(p, n);
+  std::size_t used = outside_to_utf8(carry, &inbuf);
+  carry.erase(0, used);
+  if (carry.size() > 8) carry.clear();  // no character is that long
+}
+
 // Waits at most wait_ms (< 0 without limit) for input and reads what is
-// there. False when nothing came.
+// there; while the notice is up, only for the signals (keys wait where
+// they are). False when nothing came.
 bool read_input(int wait_ms) {
-  if (inlen == sizeof inbuf) return true;
-  pollfd pf{STDIN_FILENO, POLLIN, 0};
-  int r = poll(&pf, 1, wait_ms);
-  if (r < 0) {
-    if (errno == EINTR && resized) redraw();
+  bool keys = !notice_on;
+  if (keys && inbuf.size() >= kInFull) return true;
+  pollfd pf[2] = {{STDIN_FILENO, static_cast<short>(keys ? POLLIN : 0), 0}, {wake_rd, POLLIN, 0}};
+  int r = poll(pf, 2, wait_ms);
+  if (r > 0 && (pf[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(wake_rd, drain, sizeof drain) > 0) {
+    }
+  }
+  if (resized) {
+    redraw();
     return false;
   }
-  if (r == 0) return false;
-  if (pf.revents & POLLIN) {
-    ssize_t got = read(STDIN_FILENO, inbuf + inlen, sizeof inbuf - inlen);
+  if (r <= 0) return false;
+  if (pf[0].revents & POLLIN) {
+    char buf[kInFull];
+    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
-      inlen += static_cast<std::size_t>(got);
+      take_in(buf, static_cast<std::size_t>(got));
       last_input = clk_ms();
       return true;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     hung_up();
   }
-  if (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up();
+  if (pf[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up();
   return false;
 }
 
@@ -308,14 +464,13 @@ bool read_input(int wait_ms) {
 // when the buffer holds nothing or only the start of a sequence that may
 // still go on.
 bool take_key(int* key) {
-  while (inlen > 0) {
-    bool final = inlen == sizeof inbuf || clk_ms() - last_input >= kEscWaitMs;
+  while (!inbuf.empty()) {
+    bool final = inbuf.size() >= kInFull || clk_ms() - last_input >= kEscWaitMs;
     int k = 0;
-    std::size_t used = key_decode(inbuf, inlen, final, &k);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(inbuf.data());
+    std::size_t used = key_decode(p, inbuf.size(), final, &k);
     if (used == 0) return false;
-    if (used > inlen) used = inlen;
-    std::memmove(inbuf, inbuf + used, inlen - used);
-    inlen -= used;
+    inbuf.erase(0, std::min(used, inbuf.size()));
     if (k != 0) {
       *key = k;
       return true;
@@ -343,8 +498,16 @@ bool term_start() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
-  active = true;
+  if (wake_rd < 0) {
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+      wake_rd = fds[0];
+      wake_wr = fds[1];
+    }
+  }
+  plain = plain_terminal();
   make_glyphs();
+  active = true;
   install_signals();
   if (!exit_hook) {
     std::atexit(term_stop);
@@ -359,7 +522,8 @@ bool term_start() {
   cur_shape = -1;
   pos_row = pos_col = -1;
   cur_attr = -1;
-  inlen = 0;
+  inbuf.clear();
+  carry.clear();
   pending_key = 0;
   return true;
 }
@@ -368,8 +532,7 @@ bool term_start() {
 void term_stop() {
   if (!active) return;
   active = false;
-  write_all(kLeave, sizeof kLeave - 1);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tio);
+  leave();
   restore_signals();
 }
 
@@ -379,53 +542,57 @@ void term_draw(const unsigned char* cells, const CursorState& cursor) {
     resized = 0;
     read_size();
     repaint = true;
+    title_now.clear();  // the terminal may have another now
   }
   out.clear();
   shown_cursor = cursor;
-  if (term_rows < kScreenRows || term_cols < kScreenCols) {
+  if (term_rows < kMinRows || term_cols < kScreenCols) {
     if (!notice_on || notice_rows != term_rows || notice_cols != term_cols) draw_notice();
+    show_title("");
     repaint = true;  // once it is large enough
   } else {
     notice_on = false;
+    place_view(cursor);
     draw_cells(cells);
     repaint = false;
     draw_cursor(cursor);
+    show_title(view_top > 0 ? rows_text(cells, view_top) : std::string());
   }
   if (cells != shown) std::memcpy(shown, cells, kVideoBytes);
   if (!out.empty()) write_all(out.data(), out.size());
 }
 
 bool term_key_ready() {
-  if (!active) return false;
+  if (!active || notice_on) return false;
   if (pending_key) return true;
   if (!take_key(&pending_key)) {
     read_input(0);
-    if (!take_key(&pending_key)) pending_key = 0;
+    if (notice_on || !take_key(&pending_key)) pending_key = 0;
   }
   return pending_key != 0;
 }
 
 int term_key(int timeout_ms) {
   if (!active) return 0;
-  if (pending_key) {
-    int k = pending_key;
-    pending_key = 0;
-    return k;
-  }
   std::int64_t start = clk_ms();
   for (;;) {
+    if (!notice_on && pending_key) {
+      int k = pending_key;
+      pending_key = 0;
+      return k;
+    }
     int key;
-    if (take_key(&key)) return key;
+    if (!notice_on && take_key(&key)) return key;
     std::int64_t now = clk_ms();
     std::int64_t wait = -1;
     if (timeout_ms >= 0) wait = start + timeout_ms > now ? start + timeout_ms - now : 0;
-    if (inlen > 0) {  // the start of a sequence: wait a little for the rest
+    if (!notice_on && !inbuf.empty()) {  // the start of a sequence: wait a little for the rest
       std::int64_t left = last_input + kEscWaitMs > now ? last_input + kEscWaitMs - now : 0;
       if (wait < 0 || left < wait) wait = left;
     }
     if (read_input(static_cast<int>(wait))) continue;
     now = clk_ms();
-    if (inlen > 0 && now - last_input >= kEscWaitMs) continue;
+    if (!notice_on && !inbuf.empty() && now - last_input >= kEscWaitMs) continue;
     if (timeout_ms >= 0 && now - start >= timeout_ms) return 0;
   }
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/charset.h"
+#include "platform/codeset.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"

@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include "platform/charset.h"
+#include "platform/codeset.h"
 #include "u8.h"
 
 namespace {

@@ -2,11 +2,14 @@
 // pseudo-terminal; the parent reads what it writes and types keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ptytest.h"
+#include "u8.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -57,7 +60,90 @@ using ptytest::report;
   _exit(0);
 }
 
+// termdemo with LC_ALL set to demo_locale, its log on the results pipe.
+const char* demo_locale = "";
+
+[[noreturn]] void demo_child(int res) {
+  setenv("LC_ALL", demo_locale, 1);
+  std::string log = "/dev/fd/" + std::to_string(res);
+  execl(FLAT_TERMDEMO, "termdemo", log.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Starts and leaves the terminal with TERM set to demo_term (unset when
+// null).
+const char* demo_term = nullptr;
+
+[[noreturn]] void start_and_leave(int res) {
+  if (demo_term) setenv("TERM", demo_term, 1);
+  else unsetenv("TERM");
+  if (!console_terminal()) report(res, "no terminal");
+  console_restore();
+  _exit(0);
+}
+
 }  // namespace
+
+TEST(TerminalPty, TermTellsWhereTheScreenIsClearedOnLeaving) {
+  const std::string cleared = "\x1b[H\x1b[2J\x1b[999;1H";
+  struct {
+    const char* term;
+    bool plain;
+  } cases[] = {
+      {"linux", true}, {"vt100", true}, {"vt220-am", true}, {"ansi", true}, {"dumb", true}, {"", true},
+      {nullptr, true}, {"xterm-256color", false}, {"vte-256color", false}, {"screen", false}, {"tmux-256color", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    demo_term = c.term;
+    ptytest::Run run;
+    ASSERT_TRUE(run.start(start_and_leave));
+    bool ended = false;
+    for (long deadline = now_ms() + 10000; !ended && now_ms() < deadline;)
+      ended = !run.pump(100, [](const std::string&) {});
+    int status = run.finish(!ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(run.lines.empty());
+    std::string tail = run.screen.substr(run.screen.size() - std::min(run.screen.size(), cleared.size()));
+    EXPECT_EQ(tail == cleared, c.plain) << run.screen;
+  }
+}
+
+TEST(TerminalPty, ScreenAndKeysInTheLocalesCharacterSet) {
+  // The locales need not be installed: their names tell the sets.
+  struct {
+    const char* locale;
+    std::string greeting;  // "Привет" as the terminal gets it
+    std::string typed;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"C.UTF-8", U8(u8"Привет"), "\xD0\x96", {"134"}},
+      // Ё, ж, and Alt with а: the key under it, F.
+      {"ru_RU.KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "\xB3\xD6\x1b\xC1", {"240", "166", "1033"}},
+      // Two CP866 letters, ╨ and Ц, that would make one UTF-8 character.
+      {"ru_RU.CP866", "\x8F\xE0\xA8\xA2\xA5\xE2", "\xD0\x96", {"208", "150"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    demo_locale = c.locale;
+    ptytest::Run run;
+    ASSERT_TRUE(run.start(demo_child));
+    auto on_line = [&](const std::string&) {
+      if (run.lines.size() == 1) run.type(c.typed);
+      if (run.lines.size() == 1 + c.codes.size()) run.type("\x1b");
+    };
+    bool ended = false;
+    for (long deadline = now_ms() + 10000; !ended && now_ms() < deadline;) ended = !run.pump(100, on_line);
+    int status = run.finish(!ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> want = c.codes;
+    want.push_back("27");
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines[0].rfind("ready ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin() + 1, run.lines.end()), want);
+    EXPECT_NE(run.screen.find(c.greeting), std::string::npos);
+  }
+}
 
 TEST(TerminalPty, DrawsOnlyWhatChangedAndReadsKeys) {
   ptytest::Run run;

@@ -16,16 +16,18 @@ namespace {
 struct Tmux : tmuxtest::Tmux {
   // Starts termdemo under a shell that reports how it ended and how the
   // terminal was left, then waits until the demo has drawn its screen.
-  bool start() {
+  // env goes before the demo's command ("TERM=linux"); option is a tmux
+  // option for the window.
+  bool start(const std::string& env = "", const std::string& option = "") {
     std::string script = dir.file("run.sh");
     std::ofstream(script) << "trap : INT\n"
                              "echo BEFORE\n"
-                             "'" FLAT_TERMDEMO "' '" << log << "' 2>'" << dir.file("stderr.log") << "'\n"
+                          << env << " '" FLAT_TERMDEMO "' '" << log << "' 2>'" << dir.file("stderr.log") << "'\n"
                              "echo \"AFTER $?\"\n"
                              "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '\n"
                              "echo\n"
                              "exec sleep 600\n";
-    launch("sh " + script);
+    launch("sh " + script, option);
     return wait_for([&] {
       return demo_pid() > 0 && plain().find(U8(u8"Привет, мир! Ёлки-палки")) != std::string::npos;
     });
@@ -150,13 +152,19 @@ TEST(TerminalTmux, SignalsRestoreTheTerminal) {
   }
 }
 
-TEST(TerminalTmux, TooSmallTerminalShowsANotice) {
+TEST(TerminalTmux, TooSmallTerminalShowsANoticeAndKeysWait) {
   NEED_TMUX();
   Tmux t;
   ASSERT_TRUE(t.start()) << t.plain();
   t.tmux("resize-window -t demo -x 70 -y 20");
-  EXPECT_TRUE(t.wait_text(U8(u8"Нужен экран не меньше 80x25 (сейчас 70x20)"))) << t.plain();
+  EXPECT_TRUE(t.wait_text(U8(u8"Нужен экран не меньше 80x20 (сейчас 70x20)"))) << t.plain();
   EXPECT_EQ(t.plain().find(U8(u8"Привет")), std::string::npos);
+  // A key typed while the screen cannot be seen is kept, not acted on.
+  t.keys("F5");
+  t.tmux("resize-window -t demo -x 80 -y 19");
+  EXPECT_TRUE(t.wait_text(U8(u8"(сейчас 80x19)"))) << t.plain();
+  usleep(300000);
+  EXPECT_TRUE(t.codes().empty());
   t.tmux("resize-window -t demo -x 100 -y 30");  // larger: drawn at the top left
   EXPECT_TRUE(t.wait_text(U8(u8"Привет, мир! Ёлки-палки"))) << t.plain();
   std::vector<std::string> rows = t.rows();
@@ -164,6 +172,81 @@ TEST(TerminalTmux, TooSmallTerminalShowsANotice) {
   EXPECT_EQ(rows[4].find(U8(u8"║  Привет")), 10u);
   EXPECT_EQ(t.plain().find(U8(u8"Нужен")), std::string::npos);
   t.keys("F2");
-  ASSERT_TRUE(t.wait_codes(1));
-  EXPECT_EQ(t.codes()[0], 1060);
+  ASSERT_TRUE(t.wait_codes(2));
+  EXPECT_EQ(t.codes(), (std::vector<int>{1063, 1060}));
+}
+
+TEST(TerminalTmux, FewerRowsShowAViewAndTheTopRowsInTheTitle) {
+  NEED_TMUX();
+  Tmux t;
+  ASSERT_TRUE(t.start()) << t.plain();
+  const std::string users = t.title();
+  const std::string first = U8(u8"Проверка терминала  Замена");
+  const std::string greeting = U8(u8"Привет, мир! Ёлки-палки");
+  auto trimmed = [&](int r) {
+    std::string s = t.row(r);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  };
+  struct {
+    int rows;
+    const char* keys;  // typed first
+    int greeting_row;  // where the greeting is on the terminal
+    std::string last_row, cursor, title;
+  } cases[] = {
+      // The bottom rows: screen rows 2..24, the cursor's row 6 among them.
+      {23, "", 2, U8(u8"☺☻ ░▒▓█ №"), "13,4\n", first + "\n"},
+      {20, "", -1, U8(u8"☺☻ ░▒▓█ №"), "13,1\n", first + " | " + greeting + "\n"},
+      // The cursor moves above them: the view follows it, from screen row 4.
+      {20, "Up Up", 0, "", "13,0\n", first + "\n"},
+      {25, "", 4, U8(u8"☺☻ ░▒▓█ №"), "13,4\n", users},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " " + c.keys);
+    t.tmux("resize-window -t demo -x 80 -y " + std::to_string(c.rows));
+    if (*c.keys) t.keys(c.keys);
+    EXPECT_TRUE(t.wait_for([&] { return t.cursor() == c.cursor && t.title() == c.title; }))
+        << t.cursor() << t.title() << t.plain();
+    EXPECT_TRUE(t.wait_for([&] { return trimmed(c.rows - 1) == c.last_row; })) << t.plain();
+    if (c.greeting_row >= 0) EXPECT_EQ(t.row(c.greeting_row).find(U8(u8"║  ") + greeting), 10u) << t.plain();
+    else EXPECT_EQ(t.plain().find(greeting), std::string::npos) << t.plain();
+  }
+  t.keys("Escape");
+  expect_restored(t, "0");
+  EXPECT_EQ(t.title(), users);
+}
+
+TEST(TerminalTmux, GoesOnInRawModeAfterAStopAndFg) {
+  NEED_TMUX();
+  Tmux t;
+  // An interactive shell with job control: it takes the terminal back,
+  // in line mode, while the demo is stopped, and hands it over on fg.
+  t.launch("env PS1='$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(t.wait_text("$")) << t.plain();
+  t.text("'" FLAT_TERMDEMO "' '" + t.log + "'");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.demo_pid() > 0 && t.plain().find(U8(u8"Привет")) != std::string::npos; }))
+      << t.plain();
+  ASSERT_EQ(kill(t.demo_pid(), SIGSTOP), 0);
+  ASSERT_TRUE(t.wait_text("Stopped")) << t.plain();
+  t.text("fg");
+  t.keys("Enter");
+  // Painted again, over what the shell wrote, and keys come one by one.
+  EXPECT_TRUE(t.wait_for([&] {
+    std::string s = t.plain();
+    return s.find(U8(u8"Привет, мир! Ёлки-палки")) != std::string::npos && s.find("Stopped") == std::string::npos;
+  })) << t.plain();
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_codes(1)) << t.plain();
+  EXPECT_EQ(t.codes()[0], 1061);
+  EXPECT_TRUE(t.wait_for([&] { return t.cursor() == "13,6\n"; })) << t.cursor();
+}
+
+TEST(TerminalTmux, WithoutAnAlternateScreenExitClearsIt) {
+  NEED_TMUX();
+  Tmux t;
+  ASSERT_TRUE(t.start("TERM=linux", "alternate-screen off")) << t.plain();
+  t.keys("Escape");
+  // The shell goes on at the bottom: its two lines scroll the last row up.
+  EXPECT_TRUE(t.wait_for([&] { return t.row(22) == "AFTER 0" && t.row(23).find("icanon") == 0; })) << t.plain();
+  EXPECT_EQ(t.plain().find(U8(u8"═")), std::string::npos) << "the last screen stayed:\n" << t.plain();
 }

@@ -6,6 +6,7 @@
 
 #include "exit_capture.h"
 #include "platform/charset.h"
+#include "platform/codeset.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
@@ -35,6 +36,26 @@ TEST(ErrStop, CodeLineAndStatus) {
     CapturedExit e = capture_exit([&] { Err_stop("Dbf_creat - Ошибка в описании полей!", c.code); });
     EXPECT_EQ(e.status, c.status);
     EXPECT_EQ(e.out, U8(u8"\nError: Dbf_creat - Ошибка в описании полей!.") + code_line(c.shown));
+  }
+}
+
+TEST(ErrStop, MessageInTheOutsideCharacterSet) {
+  struct {
+    const char* codeset;
+    std::string out;
+  } cases[] = {
+      {"KOI8-R", "\nError: Dbfuse - \xEF\xDB\xC9\xC2\xCB\xC1.\n"
+                 "\xEB\xCF\xC4\x20\xDA\xC1\xD7\xC5\x70\xDB\xC5\xCE\xC9\xD1\x3D" "4\n"},
+      {"CP866", "\nError: Dbfuse - Ошибка.\nКод завеpшения=4\n"},
+      {"UTF-8", U8(u8"\nError: Dbfuse - Ошибка.") + code_line("4")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    CapturedExit e = capture_exit([&] {
+      if (outside_use(c.codeset)) Err_stop("Dbfuse - Ошибка", 4);
+    });
+    EXPECT_EQ(e.status, 4);
+    EXPECT_EQ(e.out, c.out);
   }
 }
 

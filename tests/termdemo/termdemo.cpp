@@ -1,6 +1,7 @@
-// termdemo [log]: the terminal back end by itself. Draws a box with
-// Cyrillic text, shows the code of every key and appends it to the log
-// (one code a line, after a first line "ready <pid>"); Esc ends it.
+// termdemo [log]: the terminal back end by itself. Draws a title row and
+// a box with Cyrillic text, shows the code of every key and appends it to
+// the log (one code a line, after a first line "ready <pid>"); Up and Down
+// move the cursor a row; Esc ends it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,11 +41,14 @@ int main(int argc, char** argv) {
   if (!demo::start("termdemo", argc, argv)) return 2;
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols; c++) vid_put(r, c, ' ', 0x07);
+  text(0, 2, "Проверка терминала", 0x07);
+  text(0, 71, " Замена  ", 0x3E);
   box(2, 10, 8, 49, 0x1F);
   text(4, 13, "Привет, мир! Ёлки-палки", 0x1E);
   text(6, 13, "Esc - выход", 0x1B);
   text(24, 0, "\x01\x02 ░▒▓█ №", 0x4F);
-  vid_cursor(6, 13, true, false);
+  int row = 6;
+  vid_cursor(row, 13, true, false);
   vid_flush();
   demo::log_line("ready " + std::to_string(getpid()));
   for (;;) {
@@ -53,6 +57,9 @@ int main(int argc, char** argv) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Клавиша: %-6d", k);
     text(10, 13, buf, 0x0A);
+    if (k == 1072 && row > 0) row--;
+    if (k == 1080 && row < kScreenRows - 1) row++;
+    vid_cursor(row, 13, true, false);
     if (k == 27) break;
   }
   console_restore();
