@@ -25,6 +25,12 @@ enum {
   H_EXPR = 22,
   H_UNIQ = 278,
   H_STAMP = 279,  // 6 bytes and a 0
+  // What the table was when the stamp was written: its record count (4
+  // bytes) and file length (8 bytes). Other writers leave them zero,
+  // which means unknown.
+  H_RECS = 286,
+  H_LEN = 290,
+  H_END = 298,
 };
 
 inline std::uint16_t rd16(const char* p) {
@@ -42,6 +48,11 @@ inline void wr16(char* p, unsigned v) {
 }
 inline void wr32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline std::uint64_t rd64(const char* p) { return rd32(p) | (std::uint64_t(rd32(p + 4)) << 32); }
+inline void wr64(char* p, std::uint64_t v) {
+  wr32(p, static_cast<std::uint32_t>(v));
+  wr32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
 // Keys per page for a key size: each key costs its entry (key + 8) and a

@@ -68,6 +68,11 @@ inline char* ntx_cur_entry(Uzel* u) { return ntx_entry(u->page, u->pos + 1); }
 void ntx_settle(Ntobl* ix);
 const char* ntx_entry_key(Ntobl* ix);
 
+// The current area's record count and file length as header bytes
+// 286-297 hold them; whether a header's (zero: unknown) agree.
+void ntx_tablemark(char* mark);
+bool ntx_mark_matches(const char* h);
+
 // ---- searching (seek.cpp) ----
 
 // Compares an entry with (text over len bytes, recno); recno 0 leaves it out.

@@ -97,13 +97,15 @@ const char* Ntxuse(const char* file, const char* expr) {
   STRFREE(&path);
 
   // Read the header as it stands to see whether it can be trusted.
-  char h[NTX_HEAD];
-  long got = file_read(ix->handle, h, NTX_HEAD);
+  char h[H_END];
+  long got = file_read(ix->handle, h, H_END);
   if (got < 0) Err_stop("Ntxuse - Ошибка в заголовке...", file_error());
   std::int64_t size = file_size(ix->handle);
-  bool sound = got == NTX_HEAD && ntx_header_ok(h, size) && rd16(h + H_KEY) == keylen;
+  bool sound = got == H_END && ntx_header_ok(h, size) && rd16(h + H_KEY) == keylen;
   if (sound) std::memcpy(ix->header, h, NTX_HEAD);
-  bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix);
+  // Current: the same expression, the stamp of the table, and the record
+  // count and length it had then (other writers change only the date).
+  bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix) && ntx_mark_matches(h);
   if (!fresh || !ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) {
     rebuild_open(ix, expr);
     if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
@@ -147,8 +149,11 @@ int ntxclose(const char* name) {
     STRCPYV(&msg, "ntxclose - Ошибка при записи заголовка ", name ? name : "", nullptr);
     // The pages reach the disk before the stamp that vouches for them.
     if (d->dirty && file_sync(d->handle) < 0) Err_stop(msg, file_error());
+    char h[H_END];
     std::memcpy(d->header + H_STAMP, Dbfstamp, 7);
-    if (file_write_at(d->handle, 0, d->header, NTX_HEAD) < 0 || file_close(d->handle) < 0)
+    std::memcpy(h, d->header, NTX_HEAD);
+    ntx_tablemark(h + H_RECS);
+    if (file_write_at(d->handle, 0, h, H_END) < 0 || file_close(d->handle) < 0)
       Err_stop(msg, file_error());
     STRFREE(&msg);
   }

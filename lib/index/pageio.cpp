@@ -86,6 +86,18 @@ const char* ntx_entry_key(Ntobl* ix) {
   return ix->ekey;
 }
 
+void ntx_tablemark(char* mark) {
+  wr32(mark, static_cast<std::uint32_t>(Dbfreccount()));
+  wr64(mark + 4, static_cast<std::uint64_t>(Curlen));
+}
+
+bool ntx_mark_matches(const char* h) {
+  std::uint32_t recs = rd32(h + H_RECS);
+  std::uint64_t len = rd64(h + H_LEN);
+  return (recs == 0 || recs == static_cast<std::uint32_t>(Dbfreccount())) &&
+         (len == 0 || len == static_cast<std::uint64_t>(Curlen));
+}
+
 bool ntx_attach(Ntobl* ix, const char* msg) {
   std::int64_t size = file_size(ix->handle);
   if (size < 0) io_failed(msg);

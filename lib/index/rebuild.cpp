@@ -145,7 +145,9 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   Sort_first(sort);
   while (const unsigned char* e = Sort_next(sort))
     Reindex_add(tree, reinterpret_cast<const char*>(e), sort_recno(e, keysize));
-  Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp));
+  char mark[H_END - H_RECS];
+  ntx_tablemark(mark);
+  Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp), mark);
   Sort_done(&sort);
   if (handle < 0 && file_close(fd) < 0) Err_stop("Reindex_done - Ошибка записи файла...", file_error());
 
