@@ -78,6 +78,13 @@ inline std::uint32_t e_child(const char* e) { return rd32(e); }
 inline std::uint32_t e_recno(const char* e) { return rd32(e + 4); }
 inline const char* e_key(const char* e) { return e + 8; }
 
+// The order of two entries: by key over the key size, then by record number.
+inline int ntx_order(const char* a, const char* b, int keysize) {
+  int c = std::memcmp(e_key(a), e_key(b), keysize);
+  if (c != 0) return c;
+  return e_recno(a) < e_recno(b) ? -1 : e_recno(a) > e_recno(b) ? 1 : 0;
+}
+
 // A cleared page with its slot table in sequential layout.
 void ntx_page_clear(char* page, const Layout& l);
 
@@ -91,6 +98,8 @@ bool ntx_header_ok(const char* h, std::int64_t filesize);
 
 // Whether a page read from the file is sound: key count, slot words (a
 // permutation of the entry slots), children (all 0 in a leaf, pages of the
-// file in an inner page), record numbers of the keys within 1..maxrec.
+// file in an inner page), record numbers of the keys within 1..maxrec and
+// 0 in the last child's entry, keys in order. The key bytes of the last
+// child's entry are not looked at: other writers leave them as they are.
 bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t filesize,
                  std::int64_t maxrec);

@@ -41,7 +41,13 @@ Ntobl* ntx_ctrl();  // the controlling index if it has a file, else null
 // Reads a page into a node unless the node holds it already; checks it
 // (leaf exactly at the bottom level) and throws NtxDamage when it is
 // unsound. A read error ends the run with msg and the system's code.
+// The keys of a page must also lie between the keys of the upper nodes
+// around the path to it, whether the node held it already or not.
 void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg);
+// After the record of the current entry was loaded: the key computed for
+// it must be the entry's key, else NtxDamage. Keys with parts the
+// application computes are taken as they are.
+void ntx_check_loaded(Ntobl* ix);
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg);
 std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg);  // new page at the end
 void ntx_write_header(Ntobl* ix, const char* msg);                      // bytes 0-285

@@ -101,12 +101,14 @@ const char* Ntxuse(const char* file, const char* expr) {
   long got = file_read(ix->handle, h, H_END);
   if (got < 0) Err_stop("Ntxuse - Ошибка в заголовке...", file_error());
   std::int64_t size = file_size(ix->handle);
-  bool sound = got == H_END && ntx_header_ok(h, size) && rd16(h + H_KEY) == keylen;
+  bool readable = got == H_END && ntx_header_ok(h, size);
+  bool sound = readable && rd16(h + H_KEY) == keylen;
   if (sound) std::memcpy(ix->header, h, NTX_HEAD);
   // Current: the same expression, the stamp of the table, and the record
   // count and length it had then (other writers change only the date).
   bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix) && ntx_mark_matches(h);
   if (!fresh || !ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) {
+    if (!readable || fresh) Ntxrepairs++;  // damaged, not stale
     rebuild_open(ix, expr);
     if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
   }
@@ -169,6 +171,7 @@ const char* Ntxexpr() {
 void ntx_repair(Ntobl* ix) {
   if (ix->repairing) ntx_broken(ix);
   ix->repairing = true;
+  Ntxrepairs++;
   Ntobl* was = Curslot->ctrl;
   Curslot->ctrl = ix;
   Dstr expr = nullptr;

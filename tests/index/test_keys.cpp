@@ -90,6 +90,7 @@ TEST_F(Keys, ChangeWithinALeafWritesThatLeafOnly) {
 }
 
 TEST_F(Keys, MissingOldKeyRebuildsInsteadOfTouchingAnother) {
+  damages = true;
   std::vector<std::vector<std::string>> recs;
   for (int i = 0; i < 20; i++) recs.push_back({k10(i)});
   make_table("T", {{"NAME", 'C', 10}}, recs);

@@ -47,10 +47,9 @@ void zero_stamp(const std::string& path) {
 
 TEST_F(Open, ClosedInOrderIsTrusted) {
   EXPECT_EQ(order(), kOrder);
-  tamper("T.ntx");
-  // Not rebuilt: the tampered order shows.
-  auto v = order();
-  EXPECT_EQ(v, (std::vector<int>{6, 2, 4, 7, 5, 1, 3}));
+  mark("T.ntx");
+  EXPECT_EQ(order(), kOrder);
+  EXPECT_TRUE(marked("T.ntx"));  // not rebuilt
 }
 
 TEST_F(Open, StampIsZeroWhileOpen) {
@@ -121,6 +120,7 @@ TEST_F(Open, PlaceholderKeepsRecordOrder) {
 // Damage of every kind found on opening or in use: the index is rebuilt
 // and works, the run goes on.
 TEST_F(Open, DamagedFilesAreRebuilt) {
+  damages = true;
   // More records, so that the tree has inner pages.
   std::vector<std::vector<std::string>> recs;
   for (int i = 0; i < 400; i++) recs.push_back({std::to_string((i * 7919) % 1000)});
@@ -129,7 +129,9 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   for (int i = 0; i < 400; i++) want.push_back({pad(recs[i][0], 10), static_cast<std::uint32_t>(i + 1)});
   Dbfuse("T", "T", "NAME", 0);
   Dbf_close(nullptr);
-  const std::string good = slurp("T.ntx");
+  // Each case starts from these files: with the table's stamp of its own
+  // close the index is current, and any rebuild is for the damage.
+  const std::string good = slurp("T.ntx"), table = slurp("T.dbf");
   const std::uint32_t root = g32(good, 4);
   const std::uint32_t leaf = 1024;  // the first page written is a leaf
   struct Case {
@@ -160,12 +162,15 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
     std::string b = good;
     c.spoil(b);
     spit("T.ntx", b);
+    spit("T.dbf", table);
+    long repairs = Ntxrepairs;
     Dbfuse("T", "T", "NAME", 0);
     auto fwd = walk_numbers();
     auto back = walk_back();
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(fwd.size(), 400u);
     EXPECT_EQ(fwd, back);
+    EXPECT_EQ(Ntxrepairs, repairs + 1);  // on opening or in the walk
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }
@@ -177,7 +182,10 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
     std::uint32_t last = root - 1024;  // the last leaf
     b[last] = 0x7F;
     spit("T.ntx", b);
+    spit("T.dbf", table);
+    long repairs = Ntxrepairs;
     Dbfuse("T", "T", "NAME", 0);
+    EXPECT_EQ(Ntxrepairs, repairs);
     if (how == 0) {
       EXPECT_EQ(Ntxfind("999", 1), 1);
     } else {
@@ -185,6 +193,7 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
       for (Ntxtop(); !Dbfeof(); Ntxskip(1)) n++;
       EXPECT_EQ(n, 400);
     }
+    EXPECT_EQ(Ntxrepairs, repairs + 1);
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }

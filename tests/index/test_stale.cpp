@@ -34,21 +34,6 @@ struct Stale : IndexTest {
   }
 };
 
-// Marks the extra entry of the root page, which no check reads: the mark
-// survives exactly when the index is not rebuilt.
-void mark(const std::string& path) {
-  std::string b = slurp(path);
-  std::uint32_t root = g32(b, 4);
-  std::size_t last = root + g16(b, root + 2 * (g16(b, root) + 1));
-  b[last + 8] = 'M';
-  spit(path, b);
-}
-bool marked(const std::string& path) {
-  std::string b = slurp(path);
-  std::uint32_t root = g32(b, 4);
-  return b[root + g16(b, root + 2 * (g16(b, root) + 1)) + 8] == 'M';
-}
-
 }  // namespace
 
 // The table is changed with the index closed (a key rewritten: the record
