@@ -61,8 +61,12 @@ bool ntx_attach(Ntobl* ix, const char* msg);
 // attaches it again.
 void ntx_repair(Ntobl* ix);
 [[noreturn]] void ntx_broken(Ntobl* ix);  // damaged even after a rebuild
-// The current area's index of that name that has a file, or null.
-Ntobl* ntx_open_named(const char* name);
+// The index of any area that has the file of that name open (*where: its
+// area), or null.
+Ntobl* ntx_open_file(const char* path, AreaSlot** where);
+// An index file is kept open by one area only: a second area's opening or
+// rebuild of it is refused with a report; who names the routine.
+void ntx_refuse(const char* who, const char* path, const AreaSlot* where);
 // Rebuilds an open index from a key expression into its own file and
 // takes the expression's parts; the index stands on the current record.
 void ntx_reopen(Ntobl* ix, const char* expr);

@@ -1,5 +1,6 @@
 // Opening and closing indexes, the placeholder index, and the repair of
 // an index found damaged while in use.
+#include <cerrno>
 #include <cstring>
 
 #include "index/ntxint.h"
@@ -75,6 +76,26 @@ const char* Ntxuse(const char* file, const char* expr) {
   NtxKeyPart* kp = nullptr;
   int nkp = 0;
   int keylen = ntx_parse(expr, &parts, &kp, &nkp, "Ntxuse");
+
+  // A file open already: in this area it is the same index again, which
+  // becomes controlling (rebuilt for another expression); another area's
+  // is not shared.
+  AreaSlot* where = nullptr;
+  if (Ntobl* d = ntx_open_file(path, &where)) {
+    mem_free(kp);
+    M_AFREE(&parts);
+    STRFREE(&name);
+    if (where != Curslot) {
+      ntx_refuse("Ntxuse", path, where);
+      STRFREE(&path);
+      return nullptr;
+    }
+    STRFREE(&path);
+    Curslot->ctrl = d;
+    if (STRICMPB(expr, header_expr(d)) != 0) ntx_reopen(d, expr);
+    Ntxtop();
+    return d->name;
+  }
 
   if (!FEXIST(path)) Ntxrebuild(expr, name, 100, -1);
 
@@ -183,10 +204,24 @@ void ntx_repair(Ntobl* ix) {
   ix->repairing = false;
 }
 
-Ntobl* ntx_open_named(const char* name) {
-  for (Ntobl* d = Curslot ? Curslot->first : nullptr; d; d = d->next)
-    if (d->handle >= 0 && STRICMPB(d->name, name) == 0) return d;
+Ntobl* ntx_open_file(const char* path, AreaSlot** where) {
+  if (!Curslot) return nullptr;
+  for (AreaSlot* s = &T_obl; s; s = s->next) {
+    for (Ntobl* d = s->area ? s->first : nullptr; d; d = d->next) {
+      if (d->handle >= 0 && file_same(d->handle, path)) {
+        *where = s;
+        return d;
+      }
+    }
+  }
   return nullptr;
+}
+
+void ntx_refuse(const char* who, const char* path, const AreaSlot* where) {
+  Dstr msg = nullptr;
+  STRCPYV(&msg, who, " - Индекс ", path, " уже открыт в области ", where->area->name, nullptr);
+  Err_wait(msg, EBUSY);
+  STRFREE(&msg);
 }
 
 void ntx_reopen(Ntobl* ix, const char* expr) {

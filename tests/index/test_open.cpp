@@ -7,12 +7,13 @@ using namespace ixtest;
 
 namespace {
 
+const char* const kNames[] = {"Петров", "Алексеев", "Сидоров", "Борисов", "Иванов", "Андреев", "Жуков"};
+
 struct Open : IndexTest {
   void SetUp() override {
     IndexTest::SetUp();
     std::vector<std::vector<std::string>> recs;
-    for (const char* n : {"Петров", "Алексеев", "Сидоров", "Борисов", "Иванов", "Андреев", "Жуков"})
-      recs.push_back({n});
+    for (const char* n : kNames) recs.push_back({n});
     make_table("T", {{"NAME", 'C', 10}}, recs);
   }
   std::vector<int> order() {
@@ -197,4 +198,53 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }
+}
+
+// An index file is kept by one area: opening it in another is refused
+// with a message (that area goes on in record order), and the file stays
+// the first area's; opened again in its own area it is the same index.
+TEST_F(Open, AFileOpenInAnotherAreaIsRefused) {
+  std::vector<std::vector<std::string>> recs;
+  for (int i = 0; i < 50; i++) recs.push_back({"U" + std::to_string(i)});
+  make_table("U", {{"NAME", 'C', 10}}, recs);
+  std::vector<Entry> want;
+  std::uint32_t r = 0;
+  for (const char* n : kNames) want.push_back({pad(n, 10), ++r});
+  for (const char* other : {"X", "./x"}) {
+    SCOPED_TRACE(other);
+    Dbfuse("T", "X", "NAME", 0);
+    headless_keys({13});  // for the reports
+    Dbfuse("U", other, "NAME", 0);
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8"Ntxuse - Индекс ")), std::string::npos);
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8" уже открыт в области T")), std::string::npos);
+    EXPECT_EQ(Curslot->first, nullptr);
+    EXPECT_EQ(walk_numbers().size(), 50u);
+    Ntxrebuild("NAME", other, 100, -1);  // refused as well
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8"Ntxrebuild - Индекс ")), std::string::npos);
+    headless_clear_keys();
+    Dbfselect("T");
+    EXPECT_EQ(walk_numbers(), kOrder);
+    Dbf_close("U");
+    Dbf_close("T");
+    expect_index("X.ntx", want, true, false);
+  }
+}
+
+TEST_F(Open, AFileOpenedTwiceInItsAreaIsOneIndex) {
+  Dbfuse("T", "X*A*x", "NAME*NAME*NAME", 0);
+  ASSERT_NE(Curslot->first->next, nullptr);
+  EXPECT_EQ(Curslot->first->next->next, nullptr);  // X and A
+  EXPECT_STREQ(Curslot->ctrl->name, "X");
+  Dbfblank();
+  Putfld("NAME", 0, "Фомин");
+  Dbfappend();
+  std::vector<int> with = kOrder;
+  with.push_back(8);
+  EXPECT_EQ(walk_numbers(), with);
+  // Another expression: the same index, rebuilt.
+  EXPECT_STREQ(Ntxuse("X.ntx", "@1NAME"), "X");
+  EXPECT_STREQ(Ntxexpr(), "@1NAME");
+  EXPECT_EQ(walk_numbers().size(), 8u);
+  Dbf_close(nullptr);
+  EXPECT_EQ(walk_file("X.ntx").entries.size(), 8u);
 }
