@@ -243,6 +243,17 @@ inline bool marked(const std::string& path) {
   return b[extra_key(b)] == 'M';
 }
 
+// Table T opened with index T after its files were put back as they were
+// (good and table), the index spoiled on the way.
+inline void open_spoiled(const std::string& good, const std::string& table,
+                         const std::function<void(std::string&)>& spoil) {
+  std::string b = good;
+  spoil(b);
+  spit("T.ntx", b);
+  spit("T.dbf", table);
+  Dbfuse("T", "T", "NAME", 0);
+}
+
 inline std::vector<int> walk_numbers() {
   std::vector<int> out;
   for (Ntxtop(); !Dbfeof(); Ntxskip(+1)) out.push_back(Dbfrecno());

@@ -98,12 +98,8 @@ TEST_F(Damage, WellFormedDamageIsFoundWhereItIsMet) {
     for (bool seek : {false, true}) {
       if (seek && !c.seek) continue;
       SCOPED_TRACE(std::string(c.what) + (seek ? ", seeks" : ", walks"));
-      std::string b = good;
-      c.spoil(b);
-      spit("T.ntx", b);
-      spit("T.dbf", table);
       long before = Ntxrepairs;
-      Dbfuse("T", "T", "NAME", 0);
+      open_spoiled(good, table, c.spoil);
       if (seek) {
         int found = 0;
         for (int i = 0; i < kRecords; i++)

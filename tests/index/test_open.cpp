@@ -160,12 +160,8 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string b = good;
-    c.spoil(b);
-    spit("T.ntx", b);
-    spit("T.dbf", table);
     long repairs = Ntxrepairs;
-    Dbfuse("T", "T", "NAME", 0);
+    open_spoiled(good, table, c.spoil);
     auto fwd = walk_numbers();
     auto back = walk_back();
     std::reverse(back.begin(), back.end());
@@ -179,13 +175,8 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   // skip, repaired on the spot.
   for (int how = 0; how < 2; how++) {
     SCOPED_TRACE(how ? "skip" : "seek");
-    std::string b = good;
-    std::uint32_t last = root - 1024;  // the last leaf
-    b[last] = 0x7F;
-    spit("T.ntx", b);
-    spit("T.dbf", table);
     long repairs = Ntxrepairs;
-    Dbfuse("T", "T", "NAME", 0);
+    open_spoiled(good, table, [&](std::string& b) { b[root - 1024] = 0x7F; });  // the last leaf
     EXPECT_EQ(Ntxrepairs, repairs);
     if (how == 0) {
       EXPECT_EQ(Ntxfind("999", 1), 1);
