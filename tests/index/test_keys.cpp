@@ -63,6 +63,7 @@ TEST_F(Keys, EqualKeysGoAfterTheirElders) {
     want.push_back({pad(i % 7 ? "SAME" : "A", 10), static_cast<std::uint32_t>(i + 1)});
   }
   expect_index("T.ntx", want);
+  EXPECT_EQ(walk_numbers().size(), 500u);  // equal keys over many pages pass every check
 }
 
 TEST_F(Keys, ChangeWithinALeafWritesThatLeafOnly) {
