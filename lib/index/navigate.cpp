@@ -211,8 +211,8 @@ void Ntxskip(int direction) {
   ntx_settle(ix);
   std::uint32_t from_rec = ix->entry ? e_recno(ix->entry) : 0;
   char from_key[NTX_MAXKEY + 1];
-  if (from_rec != 0 && from_rec == static_cast<std::uint32_t>(Dbfrecno())) std::memcpy(from_key, ix->key, ix->keysize + 1);
-  else std::memcpy(from_key, ntx_entry_key(ix), ix->keysize + 1);
+  bool on_record = from_rec != 0 && from_rec == static_cast<std::uint32_t>(Dbfrecno());
+  std::memcpy(from_key, on_record ? ix->key : ntx_entry_key(ix), ix->keysize + 1);
   int attempt = 0;
   ntx_guard(ix, [&] {
     if (attempt++) ntx_exact(ix, from_key, from_rec, "Ntxskip - Ошибка чтения узла...");
