@@ -1,6 +1,7 @@
 #pragma once
 // Index file layout: 1024-byte pages, page 0 the header, little-endian
 // integers. Shared by every part of the index engine.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -79,8 +80,24 @@ inline std::uint32_t e_recno(const char* e) { return rd32(e + 4); }
 inline const char* e_key(const char* e) { return e + 8; }
 
 // The order of two entries: by key over the key size, then by record number.
+// Every page read has its keys compared in turn: most keys differ in their
+// first eight bytes, compared at once as one big-endian number.
 inline int ntx_order(const char* a, const char* b, int keysize) {
-  int c = std::memcmp(e_key(a), e_key(b), keysize);
+  const char* ka = e_key(a);
+  const char* kb = e_key(b);
+  int c;
+  if (keysize >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, ka, 8);
+    std::memcpy(&y, kb, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    c = x < y ? -1 : x > y ? 1 : std::memcmp(ka + 8, kb + 8, keysize - 8);
+  } else {
+    c = std::memcmp(ka, kb, keysize);
+  }
   if (c != 0) return c;
   return e_recno(a) < e_recno(b) ? -1 : e_recno(a) > e_recno(b) ? 1 : 0;
 }
