@@ -59,6 +59,7 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
     if (s * l.item != w || s > l.maxkeys || seen[s]) return false;
     seen[s] = true;
   }
+  const char* prev = nullptr;
   for (int i = 1; i <= n + 1; i++) {
     const char* e = ntx_entry(page, i);
     std::uint32_t c = e_child(e);
@@ -67,10 +68,12 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
     } else if (c == 0 || c % NTX_PAGE != 0 || static_cast<std::int64_t>(c) + NTX_PAGE > filesize) {
       return false;
     }
-    if (i <= n) {
-      std::uint32_t r = e_recno(e);
-      if (r == 0 || static_cast<std::int64_t>(r) > maxrec) return false;
-    }
+    std::uint32_t r = e_recno(e);
+    if (i > n) return r == 0;  // the last child's entry carries no record
+    if (r == 0 || static_cast<std::int64_t>(r) > maxrec) return false;
+    // Keys never descend; equal keys are in record-number order.
+    if (prev && ntx_order(prev, e, l.keysize) >= 0) return false;
+    prev = e;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Index file layout: 1024-byte pages, page 0 the header, little-endian
 // integers. Shared by every part of the index engine.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,12 @@ enum {
   H_EXPR = 22,
   H_UNIQ = 278,
   H_STAMP = 279,  // 6 bytes and a 0
+  // What the table was when the stamp was written: its record count (4
+  // bytes) and file length (8 bytes). Other writers leave them zero,
+  // which means unknown.
+  H_RECS = 286,
+  H_LEN = 290,
+  H_END = 298,
 };
 
 inline std::uint16_t rd16(const char* p) {
@@ -42,6 +49,11 @@ inline void wr16(char* p, unsigned v) {
 }
 inline void wr32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline std::uint64_t rd64(const char* p) { return rd32(p) | (std::uint64_t(rd32(p + 4)) << 32); }
+inline void wr64(char* p, std::uint64_t v) {
+  wr32(p, static_cast<std::uint32_t>(v));
+  wr32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
 // Keys per page for a key size: each key costs its entry (key + 8) and a
@@ -67,6 +79,29 @@ inline std::uint32_t e_child(const char* e) { return rd32(e); }
 inline std::uint32_t e_recno(const char* e) { return rd32(e + 4); }
 inline const char* e_key(const char* e) { return e + 8; }
 
+// The order of two entries: by key over the key size, then by record number.
+// Every page read has its keys compared in turn: most keys differ in their
+// first eight bytes, compared at once as one big-endian number.
+inline int ntx_order(const char* a, const char* b, int keysize) {
+  const char* ka = e_key(a);
+  const char* kb = e_key(b);
+  int c;
+  if (keysize >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, ka, 8);
+    std::memcpy(&y, kb, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    c = x < y ? -1 : x > y ? 1 : std::memcmp(ka + 8, kb + 8, keysize - 8);
+  } else {
+    c = std::memcmp(ka, kb, keysize);
+  }
+  if (c != 0) return c;
+  return e_recno(a) < e_recno(b) ? -1 : e_recno(a) > e_recno(b) ? 1 : 0;
+}
+
 // A cleared page with its slot table in sequential layout.
 void ntx_page_clear(char* page, const Layout& l);
 
@@ -80,6 +115,8 @@ bool ntx_header_ok(const char* h, std::int64_t filesize);
 
 // Whether a page read from the file is sound: key count, slot words (a
 // permutation of the entry slots), children (all 0 in a leaf, pages of the
-// file in an inner page), record numbers of the keys within 1..maxrec.
+// file in an inner page), record numbers of the keys within 1..maxrec and
+// 0 in the last child's entry, keys in order. The key bytes of the last
+// child's entry are not looked at: other writers leave them as they are.
 bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t filesize,
                  std::int64_t maxrec);

@@ -76,11 +76,13 @@ bool last_below(Ntobl* ix, Uzel* u, const char* msg) {
 
 bool has_scope() { return Curarea->scope_switch != nullptr; }
 
+// Loads the record of the current entry; its key must be the entry's.
 std::int32_t load_current(Ntobl* ix) {
   ntx_settle(ix);
   if (!ix->entry) return Dbfrecno();
   std::int32_t r = static_cast<std::int32_t>(e_recno(ix->entry));
   Dbfsetrec(r);
+  ntx_check_loaded(ix);
   return r;
 }
 
@@ -166,9 +168,8 @@ std::int32_t Ntxtop() {
   } else {
     ntx_guard(ix, [&] {
       go_first(ix);
-      return 0;
+      return load_current(ix);
     });
-    load_current(ix);
   }
   while (!Eofflag && !Dbfvisible()) Ntxskip(1);
   return Dbfrecno();
@@ -179,17 +180,18 @@ std::int32_t Ntxbottom() {
   if (!ix || Dbfreccount() == 0) return Dbfbottom();
   Eofflag = Bofflag = 0;
   if (has_scope()) {
-    bool any = ntx_guard(ix, [&] { return scope_last(ix); });
-    ntx_settle(ix);
-    if (ix->entry) load_current(ix);
+    bool any = ntx_guard(ix, [&] {
+      bool in = scope_last(ix);
+      load_current(ix);
+      return in;
+    });
     Eofflag = Bofflag = 0;
     if (!any) Eofflag = 1;
   } else {
     ntx_guard(ix, [&] {
       go_last(ix);
-      return 0;
+      return load_current(ix);
     });
-    load_current(ix);
   }
   Bofflag = 0;
   while (!Bofflag && !Dbfvisible()) Ntxskip(-1);
@@ -204,11 +206,13 @@ void Ntxskip(int direction) {
     return;
   }
   // Where the skip started, to stand on again should the index have to
-  // be rebuilt on the way.
+  // be rebuilt on the way: the loaded record by its own key when the
+  // index stands on it, else the entry as it reads.
   ntx_settle(ix);
   std::uint32_t from_rec = ix->entry ? e_recno(ix->entry) : 0;
   char from_key[NTX_MAXKEY + 1];
-  std::memcpy(from_key, ntx_entry_key(ix), ix->keysize + 1);
+  bool on_record = from_rec != 0 && from_rec == static_cast<std::uint32_t>(Dbfrecno());
+  std::memcpy(from_key, on_record ? ix->key : ntx_entry_key(ix), ix->keysize + 1);
   int attempt = 0;
   ntx_guard(ix, [&] {
     if (attempt++) ntx_exact(ix, from_key, from_rec, "Ntxskip - Ошибка чтения узла...");

@@ -71,6 +71,9 @@ void Ikey_change(const char* oldkey, const char* newkey);
 // open handle is truncated and rewritten). Every caller passes fill 100.
 void Ntxrebuild(const char* expr, const char* name, int fill, int handle);
 
+// Indexes found damaged and rebuilt in this run.
+extern long Ntxrepairs;
+
 // The rebuild shows its progress window while this is set (the default).
 extern int Ntxprogress;
 

@@ -41,7 +41,13 @@ Ntobl* ntx_ctrl();  // the controlling index if it has a file, else null
 // Reads a page into a node unless the node holds it already; checks it
 // (leaf exactly at the bottom level) and throws NtxDamage when it is
 // unsound. A read error ends the run with msg and the system's code.
+// The keys of a page must also lie between the keys of the upper nodes
+// around the path to it, whether the node held it already or not.
 void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg);
+// After the record of the current entry was loaded: the key computed for
+// it must be the entry's key, else NtxDamage. Keys with parts the
+// application computes are taken as they are.
+void ntx_check_loaded(Ntobl* ix);
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg);
 std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg);  // new page at the end
 void ntx_write_header(Ntobl* ix, const char* msg);                      // bytes 0-285
@@ -55,8 +61,12 @@ bool ntx_attach(Ntobl* ix, const char* msg);
 // attaches it again.
 void ntx_repair(Ntobl* ix);
 [[noreturn]] void ntx_broken(Ntobl* ix);  // damaged even after a rebuild
-// The current area's index of that name that has a file, or null.
-Ntobl* ntx_open_named(const char* name);
+// The index of any area that has the file of that name open (*where: its
+// area), or null.
+Ntobl* ntx_open_file(const char* path, AreaSlot** where);
+// An index file is kept open by one area only: a second area's opening or
+// rebuild of it is refused with a report; who names the routine.
+void ntx_refuse(const char* who, const char* path, const AreaSlot* where);
 // Rebuilds an open index from a key expression into its own file and
 // takes the expression's parts; the index stands on the current record.
 void ntx_reopen(Ntobl* ix, const char* expr);
@@ -67,6 +77,11 @@ inline char* ntx_cur_entry(Uzel* u) { return ntx_entry(u->page, u->pos + 1); }
 // Sets ix->entry from the current node; the entry's key with a NUL.
 void ntx_settle(Ntobl* ix);
 const char* ntx_entry_key(Ntobl* ix);
+
+// The current area's record count and file length as header bytes
+// 286-297 hold them; whether a header's (zero: unknown) agree.
+void ntx_tablemark(char* mark);
+bool ntx_mark_matches(const char* h);
 
 // ---- searching (seek.cpp) ----
 

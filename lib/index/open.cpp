@@ -1,5 +1,6 @@
 // Opening and closing indexes, the placeholder index, and the repair of
 // an index found damaged while in use.
+#include <cerrno>
 #include <cstring>
 
 #include "index/ntxint.h"
@@ -76,6 +77,26 @@ const char* Ntxuse(const char* file, const char* expr) {
   int nkp = 0;
   int keylen = ntx_parse(expr, &parts, &kp, &nkp, "Ntxuse");
 
+  // A file open already: in this area it is the same index again, which
+  // becomes controlling (rebuilt for another expression); another area's
+  // is not shared.
+  AreaSlot* where = nullptr;
+  if (Ntobl* d = ntx_open_file(path, &where)) {
+    mem_free(kp);
+    M_AFREE(&parts);
+    STRFREE(&name);
+    if (where != Curslot) {
+      ntx_refuse("Ntxuse", path, where);
+      STRFREE(&path);
+      return nullptr;
+    }
+    STRFREE(&path);
+    Curslot->ctrl = d;
+    if (STRICMPB(expr, header_expr(d)) != 0) ntx_reopen(d, expr);
+    Ntxtop();
+    return d->name;
+  }
+
   if (!FEXIST(path)) Ntxrebuild(expr, name, 100, -1);
 
   Ntobl* ix = descriptor();
@@ -97,14 +118,18 @@ const char* Ntxuse(const char* file, const char* expr) {
   STRFREE(&path);
 
   // Read the header as it stands to see whether it can be trusted.
-  char h[NTX_HEAD];
-  long got = file_read(ix->handle, h, NTX_HEAD);
+  char h[H_END];
+  long got = file_read(ix->handle, h, H_END);
   if (got < 0) Err_stop("Ntxuse - Ошибка в заголовке...", file_error());
   std::int64_t size = file_size(ix->handle);
-  bool sound = got == NTX_HEAD && ntx_header_ok(h, size) && rd16(h + H_KEY) == keylen;
+  bool readable = got == H_END && ntx_header_ok(h, size);
+  bool sound = readable && rd16(h + H_KEY) == keylen;
   if (sound) std::memcpy(ix->header, h, NTX_HEAD);
-  bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix);
+  // Current: the same expression, the stamp of the table, and the record
+  // count and length it had then (other writers change only the date).
+  bool fresh = sound && STRICMPB(expr, h + H_EXPR) == 0 && stamp_matches(ix) && ntx_mark_matches(h);
   if (!fresh || !ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) {
+    if (!readable || fresh) Ntxrepairs++;  // damaged, not stale
     rebuild_open(ix, expr);
     if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
   }
@@ -147,8 +172,11 @@ int ntxclose(const char* name) {
     STRCPYV(&msg, "ntxclose - Ошибка при записи заголовка ", name ? name : "", nullptr);
     // The pages reach the disk before the stamp that vouches for them.
     if (d->dirty && file_sync(d->handle) < 0) Err_stop(msg, file_error());
+    char h[H_END];
     std::memcpy(d->header + H_STAMP, Dbfstamp, 7);
-    if (file_write_at(d->handle, 0, d->header, NTX_HEAD) < 0 || file_close(d->handle) < 0)
+    std::memcpy(h, d->header, NTX_HEAD);
+    ntx_tablemark(h + H_RECS);
+    if (file_write_at(d->handle, 0, h, H_END) < 0 || file_close(d->handle) < 0)
       Err_stop(msg, file_error());
     STRFREE(&msg);
   }
@@ -164,6 +192,7 @@ const char* Ntxexpr() {
 void ntx_repair(Ntobl* ix) {
   if (ix->repairing) ntx_broken(ix);
   ix->repairing = true;
+  Ntxrepairs++;
   Ntobl* was = Curslot->ctrl;
   Curslot->ctrl = ix;
   Dstr expr = nullptr;
@@ -175,10 +204,24 @@ void ntx_repair(Ntobl* ix) {
   ix->repairing = false;
 }
 
-Ntobl* ntx_open_named(const char* name) {
-  for (Ntobl* d = Curslot ? Curslot->first : nullptr; d; d = d->next)
-    if (d->handle >= 0 && STRICMPB(d->name, name) == 0) return d;
+Ntobl* ntx_open_file(const char* path, AreaSlot** where) {
+  if (!Curslot) return nullptr;
+  for (AreaSlot* s = &T_obl; s; s = s->next) {
+    for (Ntobl* d = s->area ? s->first : nullptr; d; d = d->next) {
+      if (d->handle >= 0 && file_same(d->handle, path)) {
+        *where = s;
+        return d;
+      }
+    }
+  }
   return nullptr;
+}
+
+void ntx_refuse(const char* who, const char* path, const AreaSlot* where) {
+  Dstr msg = nullptr;
+  STRCPYV(&msg, who, " - Индекс ", path, " уже открыт в области ", where->area->name, nullptr);
+  Err_wait(msg, EBUSY);
+  STRFREE(&msg);
 }
 
 void ntx_reopen(Ntobl* ix, const char* expr) {

@@ -12,7 +12,35 @@ namespace {
 
 [[noreturn]] void io_failed(const char* msg) { Err_stop(msg, file_error()); }
 
+// Whether the keys of the page in node u lie between the entries that its
+// path from the root puts around it: on each side the nearest key of an
+// upper node. Every node above has pos naming the child on the path.
+bool within_bounds(const Uzel* u, int keysize) {
+  if (u->n == 0) return true;
+  const char* lo = nullptr;
+  const char* hi = nullptr;
+  for (const Uzel* c = u; c->up && !(lo && hi); c = c->up) {
+    const Uzel* p = c->up;
+    int j = p->pos + 1;  // the entry whose child c holds
+    if (j < 1 || j > p->n + 1) return false;
+    if (!lo && j > 1) lo = ntx_entry(p->page, j - 1);
+    if (!hi && j <= p->n) hi = ntx_entry(p->page, j);
+  }
+  if (lo && ntx_order(ntx_entry(u->page, 1), lo, keysize) <= 0) return false;
+  if (hi && ntx_order(ntx_entry(u->page, u->n), hi, keysize) >= 0) return false;
+  return true;
+}
+
+// The most keys a tree of that depth can hold: (m + 1)^depth - 1.
+std::int64_t capacity(int maxkeys, int depth) {
+  std::int64_t c = 1;
+  for (int i = 0; i < depth && c <= (std::int64_t(1) << 40); i++) c *= maxkeys + 1;
+  return c - 1;
+}
+
 }  // namespace
+
+long Ntxrepairs = 0;
 
 Ntobl* ntx_ctrl() {
   if (!Curslot || !Curslot->ctrl || Curslot->ctrl->handle < 0) return nullptr;
@@ -44,7 +72,11 @@ void ntx_forget(Ntobl* ix) {
 }
 
 void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
-  if (u->offset == offset && offset != 0) return;
+  if (u->offset == offset && offset != 0) {
+    // Held already, but perhaps reached by another path now.
+    if (!within_bounds(u, ix->keysize)) throw NtxDamage{};
+    return;
+  }
   u->offset = 0;
   if (offset == 0 || offset % NTX_PAGE != 0 || offset + std::int64_t(NTX_PAGE) > ix->filesize) throw NtxDamage{};
   long got = file_read_at(ix->handle, offset, u->page, NTX_PAGE);
@@ -52,7 +84,13 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
   if (got != NTX_PAGE) throw NtxDamage{};
   if (!ntx_page_ok(u->page, ntx_lay(ix), ntx_leaf(u), ix->filesize, Dbfreccount())) throw NtxDamage{};
   u->n = static_cast<std::int16_t>(ntx_count(u->page));
+  if (!within_bounds(u, ix->keysize)) throw NtxDamage{};
   u->offset = offset;
+}
+
+void ntx_check_loaded(Ntobl* ix) {
+  if (!ix->entry || ntx_has_userpart(ix->kparts, ix->nkparts)) return;
+  if (std::memcmp(ix->key, e_key(ix->entry), ix->keysize) != 0) throw NtxDamage{};
 }
 
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg) {
@@ -86,6 +124,18 @@ const char* ntx_entry_key(Ntobl* ix) {
   return ix->ekey;
 }
 
+void ntx_tablemark(char* mark) {
+  wr32(mark, static_cast<std::uint32_t>(Dbfreccount()));
+  wr64(mark + 4, static_cast<std::uint64_t>(Curlen));
+}
+
+bool ntx_mark_matches(const char* h) {
+  std::uint32_t recs = rd32(h + H_RECS);
+  std::uint64_t len = rd64(h + H_LEN);
+  return (recs == 0 || recs == static_cast<std::uint32_t>(Dbfreccount())) &&
+         (len == 0 || len == static_cast<std::uint64_t>(Curlen));
+}
+
 bool ntx_attach(Ntobl* ix, const char* msg) {
   std::int64_t size = file_size(ix->handle);
   if (size < 0) io_failed(msg);
@@ -114,8 +164,14 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
     bool leaf = child == 0;
     if (!ntx_page_ok(u->page, ntx_lay(ix), leaf, size, Dbfreccount())) return false;
     u->n = static_cast<std::int16_t>(ntx_count(u->page));
+    if (!within_bounds(u, ix->keysize)) return false;
     u->offset = off;
-    if (leaf) break;
+    if (leaf) {
+      // Every record has its key: a root that leads to too shallow a tree
+      // is not the root of this index.
+      if (capacity(ix->maxkeys, depth) < Dbfreccount()) return false;
+      break;
+    }
     if (depth == NTX_MAXDEPTH) return false;
     Uzel* d = ntx_node_new("Ntxuse-Uzel:");
     d->up = u;

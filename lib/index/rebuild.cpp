@@ -98,18 +98,21 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   Curarea->modified = 1;
   Dstr file = nullptr;
   dbf_basename(name && *name ? name : Curarea->name, &file);
+  STRADD(&file, ".ntx");
+  AreaSlot* where = nullptr;
   if (handle < 0) {
     // An index of the area has this file open: it is rebuilt through its
     // own handle, or its pages and root would no longer match the file.
-    if (Ntobl* open = ntx_open_named(file)) {
+    // Another area's is left alone.
+    if (Ntobl* open = ntx_open_file(file, &where)) {
       mem_free(kp);
       M_AFREE(&parts);
+      if (where == Curslot) ntx_reopen(open, expr);
+      else ntx_refuse("Ntxrebuild", file, where);
       STRFREE(&file);
-      ntx_reopen(open, expr);
       return;
     }
   }
-  STRADD(&file, ".ntx");
   std::int32_t count = Dbfreccount();
   if (!Reindex_fits(count, keysize)) Err_stop("Ntxrebuild - Индекс больше 4 Гбайт", EFBIG);
 
@@ -145,7 +148,9 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   Sort_first(sort);
   while (const unsigned char* e = Sort_next(sort))
     Reindex_add(tree, reinterpret_cast<const char*>(e), sort_recno(e, keysize));
-  Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp));
+  char mark[H_END - H_RECS];
+  ntx_tablemark(mark);
+  Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp), mark);
   Sort_done(&sort);
   if (handle < 0 && file_close(fd) < 0) Err_stop("Reindex_done - Ошибка записи файла...", file_error());
 

@@ -163,7 +163,7 @@ void Reindex_add(ReindexState* r, const char* key, std::int32_t recno) {
   Err_stop("Reindex_add - Ключей больше, чем записей", 4);
 }
 
-std::uint32_t Reindex_done(ReindexState** rp, const char* stamp) {
+std::uint32_t Reindex_done(ReindexState** rp, const char* stamp, const char* mark) {
   ReindexState* r = *rp;
   // Every level's last page is written, empty or not: the page above
   // needs it as its last child, and all leaves stay at one depth.
@@ -184,7 +184,8 @@ std::uint32_t Reindex_done(ReindexState** rp, const char* stamp) {
     Err_stop("Reindex_done - Ошибка записи заголовка...", file_error());
   std::memcpy(r->header + H_STAMP, stamp, 6);
   r->header[H_STAMP + 6] = 0;
-  if (file_seek(r->fd, H_STAMP, 0) < 0 || file_write(r->fd, r->header + H_STAMP, 7) < 0)
+  std::memcpy(r->header + H_RECS, mark, H_END - H_RECS);
+  if (file_seek(r->fd, H_STAMP, 0) < 0 || file_write(r->fd, r->header + H_STAMP, H_END - H_STAMP) < 0)
     Err_stop("Reindex_done - Ошибка записи заголовка...", file_error());
   mem_free(r->base);
   mem_free(r->longer);

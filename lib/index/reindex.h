@@ -14,5 +14,6 @@ bool Reindex_fits(std::int64_t total, int keysize);
 int Reindex_init(ReindexState** r, int fd, std::int64_t total, int keysize, const char* expr);
 void Reindex_add(ReindexState* r, const char* key, std::int32_t recno);
 // Writes the pending pages, then the header with the root; syncs the file
-// and only then writes the stamp (7 bytes). Returns the root offset.
-std::uint32_t Reindex_done(ReindexState** r, const char* stamp);
+// and only then writes the stamp (7 bytes) and the table's mark (header
+// bytes 286-297). Returns the root offset.
+std::uint32_t Reindex_done(ReindexState** r, const char* stamp, const char* mark);

@@ -168,16 +168,23 @@ int Ntxfind(const char* text, int load) {
   if (len > ix->keysize) len = ix->keysize;
   bool any = ntx_guard(ix, [&] {
     if (no_keys(ix)) return false;
-    if (ntx_bound(ix, text, len, false, "Ntxfind - Ошибка чтения узла...")) return true;
     // Above every key: on the last one.
-    return ntx_step(ix, -1, "Ntxfind - Ошибка чтения узла...");
+    if (!ntx_bound(ix, text, len, false, "Ntxfind - Ошибка чтения узла...") &&
+        !ntx_step(ix, -1, "Ntxfind - Ошибка чтения узла..."))
+      return false;
+    ntx_settle(ix);
+    if (load) {
+      // The record found must have the key it was found by.
+      Dbfsetrec(static_cast<std::int32_t>(e_recno(ix->entry)));
+      ntx_check_loaded(ix);
+    }
+    return true;
   });
   if (!any) return 0;
   ntx_settle(ix);
   int found = std::memcmp(e_key(ix->entry), text, len) == 0;
   Ntxfound = static_cast<std::uint8_t>(found);
   if (!load) return found;
-  Dbfsetrec(static_cast<std::int32_t>(e_recno(ix->entry)));
   // A record found: neither end flag of an earlier skip holds any more
   // (a beginning flag left set would keep the next skip back from moving).
   Eofflag = Bofflag = 0;

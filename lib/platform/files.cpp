@@ -296,6 +296,13 @@ int file_delete(const char* name) {
   return 0;
 }
 
+bool file_same(int fd, const char* name) {
+  struct stat a, b;
+  if (fstat(fd, &a) != 0) return fail(errno), false;
+  if (stat(dos_path(name).c_str(), &b) != 0) return fail(errno), false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool file_exists(const char* name) {
   std::string s = slashes(name);
   std::size_t slash = s.rfind('/');

@@ -36,6 +36,7 @@ int file_commit(int fd);
 int file_close(int fd);                        // 0 or -1
 int file_delete(const char* name);             // 0 or -1
 bool file_exists(const char* name);            // an ordinary file (not a directory); "*" and "?" in the last component match as in DOS
+bool file_same(int fd, const char* name);      // the open file is the named one (by any name or link)
 
 // Text-mode streams: writing turns "\n" into CR LF; reading gives lines
 // ended by "\n" whether the file had CR LF or LF; Ctrl-Z ends the text.

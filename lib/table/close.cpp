@@ -1,4 +1,5 @@
 // Closing a work area: the header stamp, the indexes, the slot.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,21 +26,63 @@ int not_found(const char* name) {
   return -1;
 }
 
+// A stamp as a moment: bytes 1-3 the date, 12-14 minute, second and
+// hour. A year byte of 100 or more counts from 1900; below, 91-99 are the
+// 1990s and the rest this century.
+DateTime stamp_time(const unsigned char* raw) {
+  int y = raw[1] >= 100 ? 1900 + raw[1] : raw[1] > 90 ? 1900 + raw[1] : 2000 + raw[1];
+  return {y, raw[2], raw[3], raw[14], raw[12], raw[13]};
+}
+
+bool later(const DateTime& a, const DateTime& b) {
+  const int x[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const int y[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  return std::lexicographical_compare(y, y + 6, x, x + 6);
+}
+
+DateTime second_after(DateTime t) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (++t.second < 60) return t;
+  t.second = 0;
+  if (++t.minute < 60) return t;
+  t.minute = 0;
+  if (++t.hour < 24) return t;
+  t.hour = 0;
+  bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+  int last = t.month >= 1 && t.month <= 12 ? days[t.month - 1] + (t.month == 2 && leap) : 31;
+  if (++t.day <= last) return t;
+  t.day = 1;
+  if (++t.month <= 12) return t;
+  t.month = 1;
+  t.year++;
+  return t;
+}
+
+// The stamp of a changed table: the time of now, or one second after the
+// stamp the header holds when now is not later (two closes within one
+// second, a clock set back), so that an index closed with an earlier
+// stamp never passes for current.
+void next_stamp(unsigned char* raw, const DateTime& now) {
+  DateTime t = now;
+  DateTime held = stamp_time(raw);
+  if (!later(now, held)) t = second_after(held);
+  raw[1] = static_cast<unsigned char>(t.year % 100);
+  raw[2] = static_cast<unsigned char>(t.month);
+  raw[3] = static_cast<unsigned char>(t.day);
+  raw[12] = static_cast<unsigned char>(t.minute);
+  raw[13] = static_cast<unsigned char>(t.second);
+  raw[14] = static_cast<unsigned char>(t.hour);
+}
+
 // Reads the header at close and, for a changed table, writes it back with
-// the date and time of now and the number of records in the file.
+// the next stamp (next_stamp) and the number of records in the file.
 void stamp_header(WorkArea* a, int fd) {
   unsigned char raw[32];
   long got = -1;
   if (file_seek(fd, 0, 0) == 0) got = file_read(fd, raw, 32);
   if (got != 32) Err_stop("Dbf_close - Ошибка в заголовке...", got < 0 ? file_error() : EINVAL);
   if (a->modified) {
-    DateTime now = clk_now();
-    raw[1] = static_cast<unsigned char>(now.year % 100);
-    raw[2] = static_cast<unsigned char>(now.month);
-    raw[3] = static_cast<unsigned char>(now.day);
-    raw[12] = static_cast<unsigned char>(now.minute);
-    raw[13] = static_cast<unsigned char>(now.second);
-    raw[14] = static_cast<unsigned char>(now.second);
+    next_stamp(raw, clk_now());
     std::uint32_t n = static_cast<std::uint32_t>(Dbfreccount());
     for (int i = 0; i < 4; i++) raw[4 + i] = static_cast<unsigned char>(n >> (8 * i));
     dbf_write_at(0, raw, 32, "Dbf_close");

@@ -100,7 +100,8 @@ int Dbf_creat(const char* table, const char* description) {
   h.hdrlen = static_cast<std::uint16_t>(32 * n + 34);
   h.reclen = static_cast<std::uint16_t>(offset);
   h.minute = static_cast<std::uint8_t>(now.minute);
-  h.second = h.second2 = static_cast<std::uint8_t>(now.second);
+  h.second = static_cast<std::uint8_t>(now.second);
+  h.second2 = static_cast<std::uint8_t>(now.hour);  // the third time byte holds the hour
   dbfhdr_encode(&h, buf);
   buf[size - 3] = 0x0D;
   buf[size - 2] = 0x00;

@@ -205,16 +205,54 @@ inline void expect_index(const std::string& path, std::vector<Entry> want, bool 
   EXPECT_TRUE(x == want) << path << ": outside walk differs (" << x.size() << " vs " << want.size() << ")";
 }
 
-// Every test runs in a fresh directory and leaves no table open.
+// Every test runs in a fresh directory and leaves no table open. An index
+// found damaged where the test made none is a check that refuses a shape
+// the engine writes: the repair would hide it, so it fails the test.
 struct IndexTest : ::testing::Test {
   testutil::TempDir dir;
-  void SetUp() override { Ntxprogress = 0; }
+  long repairs = 0;
+  bool damages = false;  // the test damages files itself
+  void SetUp() override {
+    Ntxprogress = 0;
+    repairs = Ntxrepairs;
+  }
   void TearDown() override {
     while (Curslot) Dbf_close(nullptr);
     headless_clear_keys();
     Ntxprogress = 1;
+    if (!damages) {
+      EXPECT_EQ(Ntxrepairs, repairs) << "a sound index was taken for damaged";
+    }
   }
 };
+
+// The key bytes of the last child's entry of the root page, which no check
+// reads: a mark put there survives exactly as long as the index is not
+// rebuilt.
+inline std::size_t extra_key(const std::string& b) {
+  std::uint32_t root = g32(b, 4);
+  return root + g16(b, root + 2 * (g16(b, root) + 1)) + 8;
+}
+inline void mark(const std::string& path) {
+  std::string b = slurp(path);
+  b[extra_key(b)] = 'M';
+  spit(path, b);
+}
+inline bool marked(const std::string& path) {
+  std::string b = slurp(path);
+  return b[extra_key(b)] == 'M';
+}
+
+// Table T opened with index T after its files were put back as they were
+// (good and table), the index spoiled on the way.
+inline void open_spoiled(const std::string& good, const std::string& table,
+                         const std::function<void(std::string&)>& spoil) {
+  std::string b = good;
+  spoil(b);
+  spit("T.ntx", b);
+  spit("T.dbf", table);
+  Dbfuse("T", "T", "NAME", 0);
+}
 
 inline std::vector<int> walk_numbers() {
   std::vector<int> out;

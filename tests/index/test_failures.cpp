@@ -14,7 +14,13 @@ namespace {
 
 using testutil::limit_file_size;
 
-struct Failures : IndexTest {};
+// Files cut short by a failed write count as damaged when opened again.
+struct Failures : IndexTest {
+  void SetUp() override {
+    IndexTest::SetUp();
+    damages = true;
+  }
+};
 
 std::vector<std::vector<std::string>> numbered(int n) {
   std::vector<std::vector<std::string>> recs;

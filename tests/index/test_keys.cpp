@@ -63,6 +63,7 @@ TEST_F(Keys, EqualKeysGoAfterTheirElders) {
     want.push_back({pad(i % 7 ? "SAME" : "A", 10), static_cast<std::uint32_t>(i + 1)});
   }
   expect_index("T.ntx", want);
+  EXPECT_EQ(walk_numbers().size(), 500u);  // equal keys over many pages pass every check
 }
 
 TEST_F(Keys, ChangeWithinALeafWritesThatLeafOnly) {
@@ -90,6 +91,7 @@ TEST_F(Keys, ChangeWithinALeafWritesThatLeafOnly) {
 }
 
 TEST_F(Keys, MissingOldKeyRebuildsInsteadOfTouchingAnother) {
+  damages = true;
   std::vector<std::vector<std::string>> recs;
   for (int i = 0; i < 20; i++) recs.push_back({k10(i)});
   make_table("T", {{"NAME", 'C', 10}}, recs);

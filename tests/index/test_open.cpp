@@ -7,12 +7,13 @@ using namespace ixtest;
 
 namespace {
 
+const char* const kNames[] = {"Петров", "Алексеев", "Сидоров", "Борисов", "Иванов", "Андреев", "Жуков"};
+
 struct Open : IndexTest {
   void SetUp() override {
     IndexTest::SetUp();
     std::vector<std::vector<std::string>> recs;
-    for (const char* n : {"Петров", "Алексеев", "Сидоров", "Борисов", "Иванов", "Андреев", "Жуков"})
-      recs.push_back({n});
+    for (const char* n : kNames) recs.push_back({n});
     make_table("T", {{"NAME", 'C', 10}}, recs);
   }
   std::vector<int> order() {
@@ -47,10 +48,9 @@ void zero_stamp(const std::string& path) {
 
 TEST_F(Open, ClosedInOrderIsTrusted) {
   EXPECT_EQ(order(), kOrder);
-  tamper("T.ntx");
-  // Not rebuilt: the tampered order shows.
-  auto v = order();
-  EXPECT_EQ(v, (std::vector<int>{6, 2, 4, 7, 5, 1, 3}));
+  mark("T.ntx");
+  EXPECT_EQ(order(), kOrder);
+  EXPECT_TRUE(marked("T.ntx"));  // not rebuilt
 }
 
 TEST_F(Open, StampIsZeroWhileOpen) {
@@ -121,6 +121,7 @@ TEST_F(Open, PlaceholderKeepsRecordOrder) {
 // Damage of every kind found on opening or in use: the index is rebuilt
 // and works, the run goes on.
 TEST_F(Open, DamagedFilesAreRebuilt) {
+  damages = true;
   // More records, so that the tree has inner pages.
   std::vector<std::vector<std::string>> recs;
   for (int i = 0; i < 400; i++) recs.push_back({std::to_string((i * 7919) % 1000)});
@@ -129,7 +130,9 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   for (int i = 0; i < 400; i++) want.push_back({pad(recs[i][0], 10), static_cast<std::uint32_t>(i + 1)});
   Dbfuse("T", "T", "NAME", 0);
   Dbf_close(nullptr);
-  const std::string good = slurp("T.ntx");
+  // Each case starts from these files: with the table's stamp of its own
+  // close the index is current, and any rebuild is for the damage.
+  const std::string good = slurp("T.ntx"), table = slurp("T.dbf");
   const std::uint32_t root = g32(good, 4);
   const std::uint32_t leaf = 1024;  // the first page written is a leaf
   struct Case {
@@ -157,15 +160,14 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string b = good;
-    c.spoil(b);
-    spit("T.ntx", b);
-    Dbfuse("T", "T", "NAME", 0);
+    long repairs = Ntxrepairs;
+    open_spoiled(good, table, c.spoil);
     auto fwd = walk_numbers();
     auto back = walk_back();
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(fwd.size(), 400u);
     EXPECT_EQ(fwd, back);
+    EXPECT_EQ(Ntxrepairs, repairs + 1);  // on opening or in the walk
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }
@@ -173,11 +175,9 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   // skip, repaired on the spot.
   for (int how = 0; how < 2; how++) {
     SCOPED_TRACE(how ? "skip" : "seek");
-    std::string b = good;
-    std::uint32_t last = root - 1024;  // the last leaf
-    b[last] = 0x7F;
-    spit("T.ntx", b);
-    Dbfuse("T", "T", "NAME", 0);
+    long repairs = Ntxrepairs;
+    open_spoiled(good, table, [&](std::string& b) { b[root - 1024] = 0x7F; });  // the last leaf
+    EXPECT_EQ(Ntxrepairs, repairs);
     if (how == 0) {
       EXPECT_EQ(Ntxfind("999", 1), 1);
     } else {
@@ -185,7 +185,57 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
       for (Ntxtop(); !Dbfeof(); Ntxskip(1)) n++;
       EXPECT_EQ(n, 400);
     }
+    EXPECT_EQ(Ntxrepairs, repairs + 1);
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }
+}
+
+// An index file is kept by one area: opening it in another is refused
+// with a message (that area goes on in record order), and the file stays
+// the first area's; opened again in its own area it is the same index.
+TEST_F(Open, AFileOpenInAnotherAreaIsRefused) {
+  std::vector<std::vector<std::string>> recs;
+  for (int i = 0; i < 50; i++) recs.push_back({"U" + std::to_string(i)});
+  make_table("U", {{"NAME", 'C', 10}}, recs);
+  std::vector<Entry> want;
+  std::uint32_t r = 0;
+  for (const char* n : kNames) want.push_back({pad(n, 10), ++r});
+  for (const char* other : {"X", "./x"}) {
+    SCOPED_TRACE(other);
+    Dbfuse("T", "X", "NAME", 0);
+    headless_keys({13});  // for the reports
+    Dbfuse("U", other, "NAME", 0);
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8"Ntxuse - Индекс ")), std::string::npos);
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8" уже открыт в области T")), std::string::npos);
+    EXPECT_EQ(Curslot->first, nullptr);
+    EXPECT_EQ(walk_numbers().size(), 50u);
+    Ntxrebuild("NAME", other, 100, -1);  // refused as well
+    EXPECT_NE(headless_text().find(reinterpret_cast<const char*>(u8"Ntxrebuild - Индекс ")), std::string::npos);
+    headless_clear_keys();
+    Dbfselect("T");
+    EXPECT_EQ(walk_numbers(), kOrder);
+    Dbf_close("U");
+    Dbf_close("T");
+    expect_index("X.ntx", want, true, false);
+  }
+}
+
+TEST_F(Open, AFileOpenedTwiceInItsAreaIsOneIndex) {
+  Dbfuse("T", "X*A*x", "NAME*NAME*NAME", 0);
+  ASSERT_NE(Curslot->first->next, nullptr);
+  EXPECT_EQ(Curslot->first->next->next, nullptr);  // X and A
+  EXPECT_STREQ(Curslot->ctrl->name, "X");
+  Dbfblank();
+  Putfld("NAME", 0, "Фомин");
+  Dbfappend();
+  std::vector<int> with = kOrder;
+  with.push_back(8);
+  EXPECT_EQ(walk_numbers(), with);
+  // Another expression: the same index, rebuilt.
+  EXPECT_STREQ(Ntxuse("X.ntx", "@1NAME"), "X");
+  EXPECT_STREQ(Ntxexpr(), "@1NAME");
+  EXPECT_EQ(walk_numbers().size(), 8u);
+  Dbf_close(nullptr);
+  EXPECT_EQ(walk_file("X.ntx").entries.size(), 8u);
 }

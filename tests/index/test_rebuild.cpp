@@ -53,8 +53,12 @@ TEST_F(Rebuild, EmptyTableGivesHeaderAndEmptyRoot) {
   EXPECT_EQ(g16(b, 1024), 0);
   EXPECT_EQ(g16(b, 12), 18);
   EXPECT_EQ(w.stamp, std::string(reinterpret_cast<char*>(Dbfstamp), 7));
-  // The rest of the header page is zero.
-  EXPECT_EQ(b.substr(286, 738), std::string(738, '\0'));
+  // Then the table's record count (none) and file length; the rest of the
+  // header page is zero.
+  EXPECT_EQ(g32(b, 286), 0u);
+  EXPECT_EQ(g32(b, 290), slurp("T.dbf").size());
+  EXPECT_EQ(g32(b, 294), 0u);
+  EXPECT_EQ(b.substr(298, 726), std::string(726, '\0'));
 }
 
 TEST_F(Rebuild, CapacityFollowsTheKeySize) {

@@ -99,9 +99,11 @@ inline std::string rtrim(std::string s) {
 // Every test runs in a fresh directory and leaves no table open.
 struct TableTest : ::testing::Test {
   testutil::TempDir dir;
+  long repairs = Ntxrepairs;  // no test here damages an index
   void TearDown() override {
     while (Curslot) Dbf_close(nullptr);
     headless_clear_keys();
+    EXPECT_EQ(Ntxrepairs, repairs) << "a sound index was taken for damaged";
   }
 };
 

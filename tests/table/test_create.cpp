@@ -33,7 +33,7 @@ TEST_F(CreateTest, LayoutOfTheFieldListTable) {
   EXPECT_EQ(u16at(b, 10), 20u);
   EXPECT_EQ(u8at(b, 12), 27u);
   EXPECT_EQ(u8at(b, 13), 33u);
-  EXPECT_EQ(u8at(b, 14), 33u);
+  EXPECT_EQ(u8at(b, 14), 14u);  // the hour
   EXPECT_EQ(b.substr(15, 17), std::string(17, '\0'));
   const unsigned offsets[] = {1, 11, 12, 17}, lengths[] = {10, 1, 5, 3};
   const char* names[] = {"FNAME", "FTYP", "FLEN", "FPTR"};

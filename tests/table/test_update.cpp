@@ -9,7 +9,7 @@ namespace {
 
 struct UpdateTest : TableTest {
   void SetUp() override {
-    DateTime dt{2025, 11, 9, 8, 41, 17};
+    DateTime dt{2027, 11, 9, 8, 41, 17};  // after the stamps of the fixtures
     clk_fix(&dt);
   }
   void TearDown() override {
@@ -101,16 +101,16 @@ TEST_F(UpdateTest, AppendToAnEmptyTable) {
   std::string after = slurp("EMPTY.DBF");
   ASSERT_EQ(after.size(), before.size() + 11);
   EXPECT_EQ(after.substr(97), std::string(" A1      42\x1A"));
-  EXPECT_EQ(byte_at(after, 1), 25);  // the stamp of the close
+  EXPECT_EQ(byte_at(after, 1), 27);  // the stamp of the close
   EXPECT_EQ(byte_at(after, 2), 11);
   EXPECT_EQ(byte_at(after, 3), 9);
   EXPECT_EQ(byte_at(after, 4), 1);  // the record count
   EXPECT_EQ(byte_at(after, 12), 41);
   EXPECT_EQ(byte_at(after, 13), 17);
-  EXPECT_EQ(byte_at(after, 14), 17);
+  EXPECT_EQ(byte_at(after, 14), 8);  // the hour
   EXPECT_EQ(without_stamp(after.substr(0, 97)), without_stamp(before.substr(0, 97)));
   EXPECT_EQ(lines(oracle("pydbf_dump.py", "EMPTY.DBF")), (std::vector<std::string>{"  A1   |42"}));
-  const unsigned char stamp[7] = {25, 11, 9, 41, 17, 17, 0};
+  const unsigned char stamp[7] = {27, 11, 9, 41, 17, 8, 0};
   EXPECT_EQ(std::memcmp(Dbfstamp, stamp, 7), 0);
 }
 
