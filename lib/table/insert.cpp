@@ -59,6 +59,23 @@ void reopen_with_new_indexes() {
   STRFREEV(&area, &names, &exprs, &control, nullptr);
 }
 
+// Writes n bytes at pos from their end backwards, in pieces that never
+// cross a 4096-byte boundary of the file. The bytes move up by one record
+// over their own old places: a run killed meanwhile (the system cuts a
+// write short only between pages) leaves every record whole somewhere in
+// the file, since each piece lands where the pieces above have saved what
+// it covers.
+void write_down(std::int64_t pos, const char* buf, std::size_t n) {
+  constexpr std::int64_t kPage = 4096;
+  std::int64_t end = pos + static_cast<std::int64_t>(n);
+  while (end > pos) {
+    std::int64_t start = (end - 1) / kPage * kPage;
+    if (start < pos) start = pos;
+    dbf_write_at(start, buf + (start - pos), static_cast<std::size_t>(end - start), "Dbfinsert");
+    end = start;
+  }
+}
+
 // Moves records lo..hi one place up, from the end backwards.
 bool move_up(WorkArea* a, std::int32_t lo, std::int32_t hi) {
   const int reclen = a->header.reclen;
@@ -80,7 +97,7 @@ bool move_up(WorkArea* a, std::int32_t lo, std::int32_t hi) {
       ok = false;
       break;
     }
-    dbf_write_at(dbf_recpos(a, from + 1), buf, bytes, "Dbfinsert");
+    write_down(dbf_recpos(a, from + 1), buf, bytes);
     hi = from - 1;
   }
   mem_free(buf);
