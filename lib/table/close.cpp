@@ -125,6 +125,14 @@ void unlink_current() {
 
 }  // namespace
 
+void dbf_closeindexes() {
+  while (Curslot->ctrl) {
+    Ntobl* before = Curslot->ctrl;
+    ntxclose(nullptr);
+    if (Curslot->ctrl == before) break;  // could not be unlinked; never loop
+  }
+}
+
 int Dbf_close(const char* name) {
   if (name && *name) {
     Dstr cut = nullptr;
@@ -139,11 +147,7 @@ int Dbf_close(const char* name) {
   stamp_header(a, fd);
   if (file_close(fd) != 0) Err_stop("Dbf_close - Ошибка закрытия файла...", file_error());
   Curslot->handle = Curhandle = -1;
-  while (Curslot->ctrl) {
-    Ntobl* before = Curslot->ctrl;
-    ntxclose(nullptr);
-    if (Curslot->ctrl == before) break;  // could not be unlinked; never loop
-  }
+  dbf_closeindexes();
   release(a);
   Curslot->area = Curarea = nullptr;
   unlink_current();

@@ -102,3 +102,19 @@ void dbf_openindexes(const char* ntxlist, const char* keylist, bool rebuild);
 
 // Releases the parsed filter of an area.
 void dbf_freefilter(WorkArea* a);
+// Closes the current area's indexes, the controlling one each time.
+void dbf_closeindexes();
+
+// While one lives, indexes closed get a zero stamp: records are about to
+// move under them, and they must not pass for current before they are
+// built again, whenever the run ends.
+struct DbfUnstamped {
+  unsigned char kept[7];
+  DbfUnstamped() {
+    std::memcpy(kept, Dbfstamp, sizeof kept);
+    std::memset(Dbfstamp, 0, sizeof kept);
+  }
+  ~DbfUnstamped() { std::memcpy(Dbfstamp, kept, sizeof kept); }
+  DbfUnstamped(const DbfUnstamped&) = delete;
+  DbfUnstamped& operator=(const DbfUnstamped&) = delete;
+};

@@ -51,6 +51,12 @@ void reopen_with_new_indexes() {
     STRFREE(&file);
   }
   Curslot->ctrl = keep;
+  // The index files no longer match the records from n on: they go out
+  // unstamped, before the table's close gives it a new stamp.
+  {
+    DbfUnstamped unstamped;
+    dbf_closeindexes();
+  }
   Dbf_close(nullptr);
   for (int i = 1; i <= M_ALEN(files); i++) file_delete(files[i]);
   Dbfuse(area, names, exprs, 0);
