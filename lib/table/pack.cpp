@@ -66,7 +66,13 @@ void Dbfpack() {
   if (!a) return;
   a->modified = 1;
   Dstr names = nullptr, exprs = nullptr;
-  bool indexed = close_indexes(&names, &exprs);
+  bool indexed;
+  {
+    // The records move under the indexes: they go out unstamped until
+    // they are built again.
+    DbfUnstamped unstamped;
+    indexed = close_indexes(&names, &exprs);
+  }
 
   Dstr title = nullptr;
   STRCPYV(&title, " Упаковка ", a->name, nullptr);
