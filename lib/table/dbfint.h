@@ -35,6 +35,10 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.
 void dbf_commit(const char* who);
+// Writes the number of records in the file into header bytes 4-7 ahead of
+// the close, for readers that go by it: after an insert grew the file, the
+// last record would otherwise lie past the count while records move.
+void dbf_writecount(const char* who);
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);
@@ -102,6 +106,7 @@ void dbf_openindexes(const char* ntxlist, const char* keylist, bool rebuild);
 
 // Releases the parsed filter of an area.
 void dbf_freefilter(WorkArea* a);
+
 // Closes the current area's indexes, the controlling one each time.
 void dbf_closeindexes();
 

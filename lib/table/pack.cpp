@@ -127,6 +127,7 @@ void Dbfpack() {
   Curlen = wpos + 1;
   a->noeof = false;
   a->header.nrec = kept;
+  dbf_writecount("Dbfpack");
   // Nothing read before the pack may be shown or written back.
   dbf_rareset(a);
   Eofflag = Bofflag = 0;
