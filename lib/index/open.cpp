@@ -44,7 +44,12 @@ void release(Ntobl* d) {
 
 const char* header_expr(const Ntobl* ix) { return reinterpret_cast<const char*>(ix->header) + H_EXPR; }
 
-bool stamp_matches(const Ntobl* ix) { return std::memcmp(ix->header + H_STAMP, Dbfstamp, 6) == 0; }
+// A zero stamp is what an index open or being rebuilt carries: it never
+// vouches for one, even beside a table whose own stamp is zero.
+bool stamp_matches(const Ntobl* ix) {
+  static const unsigned char zero[6] = {};
+  return std::memcmp(ix->header + H_STAMP, Dbfstamp, 6) == 0 && std::memcmp(Dbfstamp, zero, 6) != 0;
+}
 
 // The key buffer: the key size of the index and a NUL.
 void key_buffer(Ntobl* ix) {

@@ -130,3 +130,25 @@ TEST_F(Stale, FilesWrittenBeforeAreTrusted) {
     EXPECT_TRUE(marked("T.ntx"));
   }
 }
+
+// A zero stamp is what an index carries while it is open, being built, or
+// put aside by a pack or an insert: it vouches for none, even beside a
+// table whose own stamp is zero (another writer's, or none written).
+TEST_F(Stale, AZeroStampIsNeverCurrent) {
+  for (bool zero_table : {false, true}) {
+    SCOPED_TRACE(zero_table ? "table stamped zero" : "table stamped");
+    indexed_at({2026, 3, 4, 10, 5, 6});
+    std::string t = slurp("T.dbf"), x = slurp("T.ntx");
+    if (zero_table) {
+      for (int i : {1, 2, 3, 12, 13, 14}) t[i] = '\0';
+      spit("T.dbf", t);
+    }
+    x.replace(279, 7, std::string(7, '\0'));
+    spit("T.ntx", x);
+    mark("T.ntx");
+    Dbfuse("T", "T", "NAME", 0);
+    EXPECT_EQ(walk_numbers().size(), 500u);
+    Dbf_close(nullptr);
+    EXPECT_FALSE(marked("T.ntx"));
+  }
+}
