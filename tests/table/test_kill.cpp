@@ -1,0 +1,292 @@
+// Runs killed with SIGKILL at many points of an index rebuild, appends, an
+// insert and a pack: the table opens afterwards, no record it held is
+// missing as this engine and dbfread see it, and no index whose stamp
+// vouches for it disagrees with the table.
+#include <algorithm>
+#include <map>
+
+#include "index/ixtest.h"
+#include "index/sort.h"
+#include "killtest.h"
+#include "tabletest.h"
+
+using namespace tabletest;
+
+namespace {
+
+constexpr int kRecords = 1000;
+constexpr std::size_t kPoints = 40;  // per operation at most
+
+std::string name_of(int i) { return "N" + std::to_string(i * 7919 % kRecords); }
+std::string code_of(int i) { return "C" + std::to_string(i); }
+std::string line_of(const std::string& name, const std::string& code) {
+  return ixtest::pad(name, 10) + "|" + ixtest::pad(code, 6);
+}
+
+// What the files say, read from outside the engine.
+struct TableFile {
+  std::string bytes;
+  int hdrlen = 0, reclen = 0;
+  std::int64_t counted = 0;  // the length as the engine counts it
+  int count = 0;
+  explicit TableFile(const std::string& path) : bytes(slurp(path)) {
+    hdrlen = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    reclen = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    bool whole = size > hdrlen && (size - hdrlen) % reclen == 0;
+    counted = size <= hdrlen ? hdrlen + 1 : whole && bytes.back() != '\x1A' ? size + 1 : size;
+    count = static_cast<int>((counted - hdrlen - 1) / reclen);
+  }
+  std::string stamp() const { return {bytes[1], bytes[2], bytes[3], bytes[12], bytes[13], bytes[14]}; }
+  std::string field(int rec, int offset, int len) const {
+    std::size_t at = static_cast<std::size_t>(hdrlen) + static_cast<std::size_t>(rec - 1) * reclen + offset;
+    return at + len <= bytes.size() ? bytes.substr(at, len) : std::string(len, ' ');
+  }
+};
+
+// An index file that the engine would take as current (stamp of the table,
+// its record count and length or zeros) must hold exactly the keys of the
+// table's records. Returns whether the index was one to check.
+bool check_index(const TableFile& t, const std::string& path, int offset, int len) {
+  if (!std::filesystem::exists(path)) return false;
+  std::string b = slurp(path);
+  if (b.size() < 298) return false;
+  std::string stamp = b.substr(279, 6);
+  if (stamp != t.stamp() || stamp == std::string(6, '\0')) return false;
+  std::uint32_t recs = ixtest::g32(b, 286);
+  std::uint64_t length = ixtest::g32(b, 290) | std::uint64_t(ixtest::g32(b, 294)) << 32;
+  if ((recs && recs != static_cast<std::uint32_t>(t.count)) ||
+      (length && length != static_cast<std::uint64_t>(t.counted)))
+    return false;
+  std::vector<ixtest::Entry> want;
+  for (int r = 1; r <= t.count; r++) want.push_back({t.field(r, offset, len), static_cast<std::uint32_t>(r)});
+  std::sort(want.begin(), want.end());
+  ixtest::Walk w = ixtest::walk_file(path);
+  EXPECT_EQ(w.error, "") << path << " is stamped current but unsound";
+  EXPECT_TRUE(w.entries == want) << path << " is stamped current but does not match the table";
+  return true;
+}
+
+// The records as this engine sees them after opening the table with both
+// indexes, in record order; each index is walked and must visit every live
+// record once in key order. Runs in a child: a table that does not open
+// ends that run, not the test.
+std::vector<std::string> engine_records(bool* opened) {
+  CapturedExit r = capture_exit([] {
+    Ntxprogress = 0;
+    Dbfuse("T", "A*B", "NAME*CODE", 0);
+    std::vector<std::string> live;
+    for (int i = 1; i <= Dbfreccount(); i++) {
+      Dbfgoto(i);
+      if (!Curarea->deleted) live.push_back(current_line());
+    }
+    for (const char* ix : {"A", "B"}) {
+      Ntxselect(ix);
+      std::vector<std::string> order;
+      std::vector<std::string> keys;
+      for (Ntxtop(); !Dbfeof(); Ntxskip(+1)) {
+        order.push_back(current_line());
+        keys.push_back(Ntxkey());
+      }
+      bool sorted = std::is_sorted(keys.begin(), keys.end());
+      std::vector<std::string> a = order, b = live;
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      std::printf("W %s %s\n", ix, sorted && a == b ? "ok" : "bad");
+    }
+    for (auto& l : live) std::printf("R %s\n", l.c_str());
+    Dbf_close(nullptr);
+  });
+  *opened = r.status == 200;
+  EXPECT_EQ(r.status, 200) << r.out;
+  std::vector<std::string> out;
+  for (auto& l : lines(r.out)) {
+    if (l.rfind("R ", 0) == 0) out.push_back(l.substr(2));
+    if (l.rfind("W ", 0) == 0) {
+      EXPECT_EQ(l.substr(4), "ok") << "index " << l.substr(2, 1) << " walks wrong";
+    }
+  }
+  return out;
+}
+
+// How the records after a kill relate to those before.
+struct Tally {
+  int points = 0, cuts = 0, checked = 0, twice = 0, mixed = 0;
+};
+
+void compare(const std::vector<std::string>& before, const std::vector<std::string>& extra,
+             const std::vector<std::string>& after, const char* who, bool* twice, bool* mixed) {
+  std::map<std::string, int> seen;
+  for (auto& l : after) seen[l]++;
+  for (auto& l : before) EXPECT_GE(seen[l], 1) << who << " lost the record " << l;
+  for (auto& [l, n] : seen) {
+    bool known = std::find(before.begin(), before.end(), l) != before.end() ||
+                 std::find(extra.begin(), extra.end(), l) != extra.end();
+    if (known && n > 1) *twice = true;
+    if (!known) *mixed = true;
+  }
+}
+
+struct KillTest : TableTest {
+  std::map<std::string, std::string> saved;  // the files before each run
+
+  void SetUp() override {
+    Ntxprogress = 0;
+    std::vector<std::vector<std::string>> recs;
+    for (int i = 1; i <= kRecords; i++) recs.push_back({name_of(i), code_of(i)});
+    ixtest::make_table("T", {{"NAME", 'C', 10}, {"CODE", 'C', 6}}, recs);
+    Dbfuse("T", "A*B", "NAME*CODE", 0);
+    Dbf_close(nullptr);
+    for (const char* f : {"T.dbf", "A.ntx", "B.ntx"}) saved[f] = slurp(f);
+  }
+  void TearDown() override {
+    Ntxprogress = 1;
+    TableTest::TearDown();
+  }
+  void restore() {
+    for (const char* f : {"A.ntx", "B.ntx"})
+      if (!saved.count(f)) std::filesystem::remove(f);
+    for (auto& [f, b] : saved) spit(f, b);
+  }
+
+  // Kills op at spread points; check() looks at what each kill left.
+  Tally kill_runs(const char* who, const std::function<void()>& prepare, const std::function<void()>& op,
+                  const std::vector<std::string>& before, const std::vector<std::string>& extra,
+                  const std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)>&
+                      exact = nullptr) {
+    Tally t;
+    restore();
+    killtest::Outcome full = killtest::run_killed(prepare, op, -1);
+    EXPECT_EQ(full.status, 0) << who << " does not run to its end";
+    EXPECT_GT(full.changes.size(), 3u) << who;
+    unsigned seed = 0;
+    for (char c : std::string(who)) seed = seed * 31 + static_cast<unsigned char>(c);
+    for (killtest::Point p : killtest::points(full.changes, kPoints, seed)) {
+      long at = p.at;
+      SCOPED_TRACE(std::string(who) + " killed at change " + std::to_string(at) + " of " +
+                   std::to_string(full.changes.size()) + (p.cut ? ", a write cut" : ""));
+      restore();
+      killtest::Outcome o = killtest::run_killed(prepare, op, at, p.cut, seed + at);
+      EXPECT_TRUE(o.killed);
+      t.points++;
+      t.cuts += o.cut;
+      TableFile file("T.dbf");
+      t.checked += check_index(file, "A.ntx", 1, 10);
+      t.checked += check_index(file, "B.ntx", 11, 6);
+      std::vector<std::string> outside = dbfread_records("T.dbf");
+      bool opened = false;
+      std::vector<std::string> inside = engine_records(&opened);
+      if (!opened) continue;
+      bool twice = false, mixed = false;
+      compare(before, extra, outside, "dbfread", &twice, &mixed);
+      compare(before, extra, inside, "the engine", &twice, &mixed);
+      t.twice += twice;
+      t.mixed += mixed;
+      if (exact) exact(inside, outside);
+    }
+    std::printf("kill %s: %d points (%d cut a write), %d indexes stamped current checked, %d left a record twice, "
+                "%d left a record mixed of two\n",
+                who, t.points, t.cuts, t.checked, t.twice, t.mixed);
+    return t;
+  }
+
+  static std::vector<std::string> all_lines() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= kRecords; i++) out.push_back(line_of(name_of(i), code_of(i)));
+    return out;
+  }
+};
+
+// Both index files built anew while the table opens: one missing, one
+// whose table has grown since (rebuilt through its open handle).
+TEST_F(KillTest, Rebuild) {
+  saved.erase("A.ntx");  // restore() removes it
+  std::string grown = saved["T.dbf"];
+  grown.insert(grown.size() - 1, " " + ixtest::pad("Nlast", 10) + ixtest::pad("Clast", 6));
+  grown[4] = static_cast<char>((kRecords + 1) & 0xFF);
+  grown[5] = static_cast<char>((kRecords + 1) >> 8);
+  saved["T.dbf"] = grown;
+  auto before = all_lines();
+  before.push_back(line_of("Nlast", "Clast"));
+  Tally t = kill_runs(
+      "rebuild", [] { Sortbudget = 4096; }, [] {
+        Dbfuse("T", "A*B", "NAME*CODE", 0);
+        Dbf_close(nullptr);
+      },
+      before, {}, [&](const std::vector<std::string>& inside, const std::vector<std::string>& outside) {
+        EXPECT_EQ(inside, before);
+        EXPECT_EQ(outside, before);
+      });
+  EXPECT_EQ(t.twice + t.mixed, 0);
+}
+
+// Appends with both indexes open: the records before stay, and of the new
+// ones a first part is there, as both readers see it.
+TEST_F(KillTest, Appends) {
+  auto before = all_lines();
+  std::vector<std::string> added;
+  for (int i = 1; i <= 10; i++) added.push_back(line_of("Added", "X" + std::to_string(i)));
+  kill_runs(
+      "appends", [] { Dbfuse("T", "A*B", "NAME*CODE", 0); },
+      [] {
+        for (int i = 1; i <= 10; i++) {
+          Dbfblank();
+          Putfld("NAME", 0, "Added");
+          Putfld("CODE", 0, ("X" + std::to_string(i)).c_str());
+          Dbfappend();
+        }
+        Dbf_close(nullptr);
+      },
+      before, added, [&](const std::vector<std::string>& inside, const std::vector<std::string>& outside) {
+        ASSERT_GE(inside.size(), before.size());
+        ASSERT_GE(outside.size(), before.size());
+        std::size_t in = inside.size() - before.size(), out = outside.size() - before.size();
+        std::vector<std::string> want = before;
+        want.insert(want.end(), added.begin(), added.begin() + std::min(in, added.size()));
+        EXPECT_EQ(inside, want);
+        EXPECT_TRUE(out == in || out + 1 == in) << "dbfread sees " << out << " new records, the engine " << in;
+        want.resize(before.size() + std::min(out, in));
+        EXPECT_EQ(outside, want);
+      });
+}
+
+TEST_F(KillTest, Insert) {
+  auto before = all_lines();
+  std::string fresh = line_of("Inserted", "NEW");
+  kill_runs(
+      "insert",
+      [] {
+        Dbfuse("T", "A*B", "NAME*CODE", 0);
+        Dbfgoto(7);
+      },
+      [] {
+        Dbfblank();
+        Putfld("NAME", 0, "Inserted");
+        Putfld("CODE", 0, "NEW");
+        Dbfinsert(7);
+        Dbf_close(nullptr);
+      },
+      before, {fresh});
+}
+
+TEST_F(KillTest, Pack) {
+  std::vector<std::string> before;
+  for (int i = 1; i <= kRecords; i++)
+    if (i % 3) before.push_back(line_of(name_of(i), code_of(i)));
+  kill_runs(
+      "pack",
+      [] {
+        Dbfuse("T", "A*B", "NAME*CODE", 0);
+        for (int i = 3; i <= kRecords; i += 3) {
+          Dbfgoto(i);
+          Dbfdel();
+        }
+      },
+      [] {
+        Dbfpack();
+        Dbf_close(nullptr);
+      },
+      before, {});
+}
+
+}  // namespace
