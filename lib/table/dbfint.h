@@ -35,10 +35,11 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.
 void dbf_commit(const char* who);
-// Writes the number of records in the file into header bytes 4-7 ahead of
-// the close, for readers that go by it: after an insert grew the file, the
-// last record would otherwise lie past the count while records move.
-void dbf_writecount(const char* who);
+// Writes a record count into header bytes 4-7 ahead of the close, for
+// readers that go by it: while an insert moves records, the last one lies
+// past the old count; while a pack cuts the file, the old count reaches
+// past the records kept.
+void dbf_writecount(std::int32_t count, const char* who);
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);

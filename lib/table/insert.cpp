@@ -140,7 +140,7 @@ void Dbfinsert(std::int32_t n) {
   } else {
     last[reclen] = 0x1A;
     dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");
-    dbf_writecount("Dbfinsert");
+    dbf_writecount(Dbfreccount(), "Dbfinsert");
     ok = move_up(a, n, count - 1);
   }
   if (ok) {

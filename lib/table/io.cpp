@@ -49,8 +49,8 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
   Curlen = pos + static_cast<std::int64_t>(n);
 }
 
-void dbf_writecount(const char* who) {
-  std::uint32_t n = static_cast<std::uint32_t>(Dbfreccount());
+void dbf_writecount(std::int32_t count, const char* who) {
+  std::uint32_t n = static_cast<std::uint32_t>(count);
   unsigned char raw[4];
   for (int i = 0; i < 4; i++) raw[i] = static_cast<unsigned char>(n >> (8 * i));
   dbf_write_at(4, raw, 4, who);

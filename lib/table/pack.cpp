@@ -121,13 +121,13 @@ void Dbfpack() {
   mem_free(buf);
 
   const char eof = 0x1A;
+  dbf_writecount(kept, "Dbfpack");
   dbf_write_at(wpos, &eof, 1, "Dbfpack");
   if (file_truncate(Curhandle, wpos + 1) != 0) Err_stop("Dbfpack - Ошибка усечения файла...", file_error());
   dbf_commit("Dbfpack");
   Curlen = wpos + 1;
   a->noeof = false;
   a->header.nrec = kept;
-  dbf_writecount("Dbfpack");
   // Nothing read before the pack may be shown or written back.
   dbf_rareset(a);
   Eofflag = Bofflag = 0;
