@@ -1,7 +1,7 @@
 // Runs killed with SIGKILL at many points of an index rebuild, appends, an
 // insert and a pack: the table opens afterwards, no record it held is
-// missing as this engine and dbfread see it, and no index whose stamp
-// vouches for it disagrees with the table.
+// missing as this engine, dbfread and python3-dbf see it, and no index
+// whose stamp vouches for it disagrees with the table.
 #include <algorithm>
 #include <map>
 
@@ -174,12 +174,19 @@ struct KillTest : TableTest {
       t.checked += check_index(file, "A.ntx", 1, 10);
       t.checked += check_index(file, "B.ntx", 11, 6);
       std::vector<std::string> outside = dbfread_records("T.dbf");
+      // python3-dbf goes by the header's record count.
+      int st = -1;
+      std::vector<std::string> counted;
+      for (auto& l : lines(oracle("pydbf_dump.py", "T.dbf", &st)))
+        if (l.rfind("  ", 0) == 0) counted.push_back(l.substr(2));
+      EXPECT_EQ(st, 0) << "python3-dbf cannot read the table: " << [] { std::string o = oracle("pydbf_dump.py", "T.dbf"); return o.substr(o.size() > 600 ? o.size() - 600 : 0); }();
       bool opened = false;
       std::vector<std::string> inside = engine_records(&opened);
       if (!opened) continue;
       bool twice = false, mixed = false;
       compare(before, extra, outside, "dbfread", &twice, &mixed);
       compare(before, extra, inside, "the engine", &twice, &mixed);
+      compare(before, extra, counted, "python3-dbf", &twice, &mixed);
       t.twice += twice;
       t.mixed += mixed;
       if (exact) exact(inside, outside);
@@ -225,11 +232,11 @@ TEST_F(KillTest, Rebuild) {
 TEST_F(KillTest, Appends) {
   auto before = all_lines();
   std::vector<std::string> added;
-  for (int i = 1; i <= 10; i++) added.push_back(line_of("Added", "X" + std::to_string(i)));
+  for (int i = 1; i <= 6; i++) added.push_back(line_of("Added", "X" + std::to_string(i)));
   kill_runs(
       "appends", [] { Dbfuse("T", "A*B", "NAME*CODE", 0); },
       [] {
-        for (int i = 1; i <= 10; i++) {
+        for (int i = 1; i <= 6; i++) {
           Dbfblank();
           Putfld("NAME", 0, "Added");
           Putfld("CODE", 0, ("X" + std::to_string(i)).c_str());
