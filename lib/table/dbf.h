@@ -46,7 +46,7 @@ struct WorkArea {
   std::int32_t rafirst;   // first record held in the read-ahead buffer
   std::uint16_t racap;    // records read at once
   std::int32_t rafill;    // bytes the last block read returned
-  char* rabuf;            // reclen * capacity + 3 bytes
+  char* rabuf;            // reclen * capacity + 3 bytes, and spare ones
   char* recptr;           // the current record inside rabuf
   FieldDesc* fields;      // nfields entries
   std::uint8_t modified;  // the file was changed: closing rewrites the header

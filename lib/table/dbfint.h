@@ -53,23 +53,21 @@ inline char* dbf_current(WorkArea* a) {
   return a->rabuf + at;
 }
 
-// Copies a field of len bytes. Fields are short: two overlapping moves of
-// a fixed width do it without a call.
+// Every field value and the read-ahead buffer have this many bytes to
+// spare, so that a field is copied in whole 16-byte moves that may run
+// past its end.
+constexpr std::size_t kDbfSlack = 16;
+inline std::size_t dbf_valuebytes(std::size_t len) { return (len + kDbfSlack) & ~(kDbfSlack - 1); }
+
+// Copies a field of len bytes and its NUL. The moves past len write into
+// the value's spare bytes (or the next field's place, copied later).
 inline void dbf_copyfield(char* dst, const char* src, std::size_t len) {
-  if (len >= 16 && len <= 32) {
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + len - 16, src + len - 16, 16);
-  } else if (len >= 8 && len < 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + len - 8, src + len - 8, 8);
-  } else if (len >= 4 && len < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + len - 4, src + len - 4, 4);
-  } else if (len > 32) {
-    std::memcpy(dst, src, len);
-  } else {
-    for (std::size_t i = 0; i < len; i++) dst[i] = src[i];
-  }
+  std::size_t k = 0;
+  do {
+    std::memcpy(dst + k, src + k, kDbfSlack);
+    k += kDbfSlack;
+  } while (k < len);
+  dst[len] = '\0';
 }
 
 // Loads the record at rec (inside the window) into the field values.
@@ -78,12 +76,7 @@ inline void dbf_loadrecord(WorkArea* a, char* rec) {
   a->deleted = rec[0] == '*';
   // Locals: the stores into the values could otherwise alias the field table.
   const FieldDesc* f = a->fields;
-  for (const FieldDesc* end = f + a->nfields; f < end; f++) {
-    char* value = f->value;
-    std::size_t len = f->length;
-    dbf_copyfield(value, rec + f->offset, len);
-    value[len] = '\0';
-  }
+  for (const FieldDesc* end = f + a->nfields; f < end; f++) dbf_copyfield(f->value, rec + f->offset, f->length);
 }
 
 // Dbfreccount for an open area, without the call when the length is known.

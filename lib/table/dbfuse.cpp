@@ -56,8 +56,9 @@ bool only_padding(const unsigned char* p, const unsigned char* end) {
 
 // Decodes and checks the field descriptors that follow the header: each
 // one must start before the terminator, carry a NUL in its caption bytes,
-// and all of them must fit the record length. A terminator at a
-// descriptor boundary followed only by zero padding ends the list early.
+// and all of them must fit the record length. The terminator follows the
+// last descriptor the header length allows, or comes at a descriptor
+// boundary before it, followed only by zero padding.
 void read_fields(WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
   if (h.reclen == 0 || h.hdrlen < 64) bad_header();
@@ -77,9 +78,10 @@ void read_fields(WorkArea* a, int fd) {
     early = true;
     break;
   }
-  // Without an early terminator the last descriptor and the terminator
-  // after it must lie within the header.
-  if (!early && h.hdrlen < 32 + 32 * n + 1) {
+  // Without an early terminator it must follow the last descriptor: a
+  // header length that disagrees with the descriptors would shift every
+  // record.
+  if (!early && (h.hdrlen < 32 + 32 * n + 1 || d[32 * n] != 0x0D)) {
     mem_free(d);
     bad_header();
   }
@@ -113,7 +115,7 @@ void read_fields(WorkArea* a, int fd) {
     }
   }
   mem_free(d);
-  for (int i = 0; i < n; i++) STRSIM(&a->fields[i].value, a->fields[i].length, 0);
+  for (int i = 0; i < n; i++) STRSIM(&a->fields[i].value, static_cast<int>(dbf_valuebytes(a->fields[i].length)) - 1, 0);
 }
 
 // The file length as the engine counts it: a file that ends right after a
@@ -169,8 +171,9 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
   a->racap = static_cast<std::uint16_t>(cap);
   a->rabytes = static_cast<std::int32_t>(reclen * cap);
-  a->rabuf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(a->rabytes) + 3, "Dbfuse-DB*:"));
-  std::memset(a->rabuf, 0, static_cast<std::size_t>(a->rabytes) + 3);
+  std::size_t bytes = static_cast<std::size_t>(a->rabytes) + 3 + kDbfSlack;
+  a->rabuf = static_cast<char*>(mem_alloc(bytes, "Dbfuse-DB*:"));
+  std::memset(a->rabuf, 0, bytes);
   a->recptr = a->rabuf;
 
   slot->area = a;

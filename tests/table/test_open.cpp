@@ -225,6 +225,10 @@ TEST_F(OpenTest, DamagedHeaders) {
       {"header length of no field", with(8, std::string("\x21\0", 2))},
       {"header length without room for the terminator", with(8, std::string("\xC0\0", 2))},
       {"terminator before the last descriptor", with(32 + 4 * 32, "\x0D")},
+      // 32 bytes short of five descriptors: four fields, the fifth where
+      // the terminator should be.
+      {"header length one descriptor short", with(8, std::string("\xA1\0", 2))},
+      {"no terminator after the last descriptor", with(32 + 5 * 32, "\x0C")},
       {"caption bytes without a NUL", with(32 + 18, "ABCDEFGHIJKLMN")},
       {"descriptors past the end of the file", good.substr(0, 100)},
       {"header cut short", good.substr(0, 20)},
