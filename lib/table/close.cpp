@@ -52,6 +52,7 @@ void release(WorkArea* a) {
   for (int i = 0; i < a->nfields; i++) STRFREE(&a->fields[i].value);
   mem_free(a->fields);
   mem_free(a->rabuf);
+  dbf_file_detach(a->file);
   M_AFREE(&a->filter);
   dbf_freefilter(a);
   mem_free(a);

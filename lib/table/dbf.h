@@ -35,6 +35,7 @@ struct FieldDesc {
 };
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
+struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
 
 // One open table.
 struct WorkArea {
@@ -60,7 +61,7 @@ struct WorkArea {
   int nconds;
   Dstr filename;          // the file name as opened (name + ".dbf")
   bool readonly;          // opened for reading only: every write fails
-  bool noeof;             // the file lacks its end-of-file byte
+  DbfFile* file;          // shared with every other area open on the same file
   int openerr;            // the error of the read/write open, for that failure
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
   std::int64_t countlen;  // the file length the record count below is for
@@ -83,7 +84,9 @@ extern AreaSlot T_obl;
 // The state of the current area, mirrored in process-wide variables.
 // Curslot is null when no table is open. Curlen is the file length as the
 // engine counts it: a file that lacks the end-of-file byte counts as if it
-// had it, so records are always (Curlen - hdrlen - 1) / reclen.
+// had it, so records are always (Curlen - hdrlen - 1) / reclen. Areas open
+// on the same file share its length: it is kept in their DbfFile, which
+// every change of the length updates along with Curlen.
 extern AreaSlot* Curslot;
 extern WorkArea* Curarea;
 extern int Curhandle;

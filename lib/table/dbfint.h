@@ -6,6 +6,44 @@
 
 #include "table/dbf.h"
 
+#include "platform/files.h"
+
+// A table file open in one or more work areas. One process owns its
+// tables, so two areas on one file (two names for it, or the same name
+// twice) share its length here instead of asking the system each time.
+struct DbfFile {
+  FileId id;
+  std::int64_t len;  // the length as the engine counts it (Curlen)
+  bool noeof;        // the file lacks its end-of-file byte
+  int users;         // areas open on it
+  DbfFile* next;
+};
+
+// The file already open in another area, now with one user more, or null.
+DbfFile* dbf_file_find(const FileId& id);
+// A file not open before, with its first user.
+DbfFile* dbf_file_new(const FileId& id, std::int64_t len, bool noeof);
+// One user less; the last one releases it.
+void dbf_file_detach(DbfFile* f);
+// Sets the current area's file length, for every area on that file.
+void dbf_setlen(std::int64_t len);
+// After a change through the current area: the other areas on its file
+// take its tally and forget their read-ahead windows.
+void dbf_share();
+
+// The other areas on the current area's file, while a change moves
+// records: each is to stand on its record at its new number (now).
+struct DbfMove {
+  AreaSlot* slot;
+  std::int32_t was, now;
+};
+// The other areas and their record numbers (now = was); the count. *out
+// is null when there are none; label names a failed allocation.
+int dbf_moves(DbfMove** out, const char* label);
+// Puts each area on record now and loads it (an area not standing on a
+// record is left alone); releases the list.
+void dbf_follow(DbfMove* m, int n);
+
 // Slots: store the current area's flags and length into its slot, and make
 // another slot current (null: none).
 void slot_save();

@@ -121,20 +121,31 @@ void read_fields(WorkArea* a, int fd) {
 // The file length as the engine counts it: a file that ends right after a
 // record without the end-of-file byte is counted as if it had one, and so
 // is a header without records.
-std::int64_t counted_length(WorkArea* a, int fd) {
+std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
   std::int64_t size = file_size(fd);
   if (size < 0) bad_header(file_error());
   std::int64_t hdr = a->header.hdrlen;
-  a->noeof = true;
+  *noeof = true;
   if (size <= hdr) return hdr + 1;
   if ((size - hdr) % a->header.reclen != 0) {
-    a->noeof = false;
+    *noeof = false;
     return size;
   }
   unsigned char last = 0;
   if (file_seek(fd, size - 1, 0) < 0 || file_read(fd, &last, 1) != 1) bad_header(file_error());
-  a->noeof = last != 0x1A;
-  return a->noeof ? size + 1 : size;
+  *noeof = last != 0x1A;
+  return *noeof ? size + 1 : size;
+}
+
+// The file shared with the areas already open on it, or a new one: the
+// length the engine keeps for a file open elsewhere is the one in use.
+DbfFile* shared_file(const WorkArea* a, int fd) {
+  FileId id;
+  if (file_id(fd, &id) != 0) bad_header(file_error());
+  if (DbfFile* f = dbf_file_find(id)) return f;
+  bool noeof = false;
+  std::int64_t len = counted_length(a, fd, &noeof);
+  return dbf_file_new(id, len, noeof);
 }
 
 }  // namespace
@@ -163,7 +174,7 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   dbfhdr_decode(raw, &a->header);
   read_fields(a, fd);
   dbf_stamp(raw);
-  std::int64_t len = counted_length(a, fd);
+  a->file = shared_file(a, fd);
 
   int reclen = a->header.reclen;
   long cap = readahead > 0 ? readahead : kWindow / reclen + 1;
@@ -179,7 +190,7 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   slot->area = a;
   slot->handle = fd;
   slot->eof = slot->bof = 0;
-  slot->filelen = len;
+  slot->filelen = a->file->len;
   slot->next = nullptr;
   slot->first = slot->ctrl = nullptr;
   slot_load(slot);

@@ -146,11 +146,18 @@ void Dbfinsert(std::int32_t n) {
   } else {
     last[reclen] = 0x1A;
     dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");
+    dbf_share();
     ok = move_up(a, n, count - 1);
   }
   if (ok) {
     dbf_write_at(dbf_recpos(a, n), img, static_cast<std::size_t>(reclen), "Dbfinsert");
     dbf_commit("Dbfinsert");
+    // Other areas on this file follow their records up by one.
+    DbfMove* moves = nullptr;
+    int nmoves = dbf_moves(&moves, "Dbfinsert:");
+    for (int i = 0; i < nmoves; i++)
+      if (moves[i].was >= n) moves[i].now++;
+    dbf_follow(moves, nmoves);
     if (Curslot->ctrl) reopen_with_new_indexes();
     dbf_rareset(Curarea);
     Dbfgoto(n);

@@ -29,6 +29,7 @@ void Dbfappend() {
   a->recptr = a->rabuf;
   Eofflag = Bofflag = 0;
   dbf_commit("Dbfappend");
+  dbf_share();
 
   if (Curslot->first) {
     Ntobl* keep = Curslot->ctrl;
@@ -90,6 +91,7 @@ void Dbfwrite() {
   a->deleted = 0;
   dbf_write_at(dbf_recpos(a, a->recno), rec, static_cast<std::size_t>(reclen), "Dbfwrite");
   dbf_commit("Dbfwrite");
+  dbf_share();
   if (Curslot->first) change_keys();
   a->modified = 1;
 }
@@ -104,4 +106,5 @@ void Dbfdel() {
   const char mark = '*';
   dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
   a->modified = 1;
+  dbf_share();
 }
