@@ -31,7 +31,8 @@ struct FieldDesc {
   std::uint16_t length;
   std::uint8_t decimals;
   char caption[15];       // descriptor bytes 18-31 as read, and a NUL
-  Dstr value;             // length + 1 bytes: the current text, NUL-terminated
+  Dstr value;             // length + 1 bytes: the current text, NUL-terminated;
+                          // inside the area's block of values, not freed alone
 };
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
@@ -47,7 +48,7 @@ struct WorkArea {
   std::int32_t rafirst;   // first record held in the read-ahead buffer
   std::uint16_t racap;    // records read at once
   std::int32_t rafill;    // bytes the last block read returned
-  char* rabuf;            // reclen * capacity + 3 bytes, and spare ones
+  char* rabuf;            // reclen * capacity + 3 bytes, with spare ones before
   char* recptr;           // the current record inside rabuf
   FieldDesc* fields;      // nfields entries
   std::uint8_t modified;  // the file was changed: closing rewrites the header
@@ -66,6 +67,9 @@ struct WorkArea {
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
+  char* values;           // the block that holds every field value
+  struct DbfChunk* chunks;  // the moves that load a record into the values
+  int nchunks;
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -134,7 +138,7 @@ extern std::int16_t flddec;
 char* Getfld_other(const char* name, int number);
 inline char* Getfld(const char* name, int number) {
   WorkArea* a = Curarea;
-  if (a && (!name || !*name) && number >= 1 && number <= a->nfields) {
+  if (a && (!name || !*name) && number >= 1 && number <= a->nfields) [[likely]] {
     const FieldDesc& f = a->fields[number - 1];
     char* value = f.value;  // read before the stores, which may alias it
     std::uint16_t length = f.length;

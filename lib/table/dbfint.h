@@ -81,41 +81,37 @@ void dbf_blankvalues(WorkArea* a);
 void dbf_image(const WorkArea* a, char* dst);
 // Empties the read-ahead window.
 void dbf_rareset(WorkArea* a);
-// The current record inside the read-ahead window, or null when the window
-// does not hold it.
-inline char* dbf_current(WorkArea* a) {
-  std::int32_t n = a->recno;
+// Record n inside the read-ahead window, or null when the window does not
+// hold it.
+inline char* dbf_inwindow(WorkArea* a, std::int32_t n) {
   if (n < 1 || n < a->rafirst) return nullptr;
   std::int64_t at = std::int64_t(n - a->rafirst) * a->header.reclen;
   if (at + a->header.reclen > a->rafill) return nullptr;
   return a->rabuf + at;
 }
+inline char* dbf_current(WorkArea* a) { return dbf_inwindow(a, a->recno); }
 
-// Every field value and the read-ahead buffer have this many bytes to
-// spare, so that a field is copied in whole 16-byte moves that may run
-// past its end.
-constexpr std::size_t kDbfSlack = 16;
-inline std::size_t dbf_valuebytes(std::size_t len) { return (len + kDbfSlack) & ~(kDbfSlack - 1); }
-
-// Copies a field of len bytes and its NUL. The moves past len write into
-// the value's spare bytes (or the next field's place, copied later).
-inline void dbf_copyfield(char* dst, const char* src, std::size_t len) {
-  std::size_t k = 0;
-  do {
-    std::memcpy(dst + k, src + k, kDbfSlack);
-    k += kDbfSlack;
-  } while (k < len);
-  dst[len] = '\0';
-}
+// A record is loaded by 16-byte moves, each ending at or before the end
+// of its field, so that the NUL after each value is never written over.
+// The first move of a field may start up to 15 bytes before it: the
+// values lie in one block with that much room between them, and the
+// read-ahead buffer has that much room before its start.
+constexpr int kDbfMove = 16;
+struct DbfChunk {
+  std::int32_t from;  // offset in the record; may be below 0
+  char* to;
+};
 
 // Loads the record at rec (inside the window) into the field values.
 inline void dbf_loadrecord(WorkArea* a, char* rec) {
   a->recptr = rec;
   a->deleted = rec[0] == '*';
-  // Locals: the stores into the values could otherwise alias the field table.
-  const FieldDesc* f = a->fields;
-  for (const FieldDesc* end = f + a->nfields; f < end; f++) dbf_copyfield(f->value, rec + f->offset, f->length);
+  for (const DbfChunk *c = a->chunks, *end = c + a->nchunks; c < end; c++)
+    std::memcpy(c->to, rec + c->from, kDbfMove);
 }
+
+// Lays out the values of the fields and the moves that load them.
+void dbf_makevalues(WorkArea* a);
 
 // Dbfreccount for an open area, without the call when the length is known.
 inline std::int32_t dbf_count(WorkArea* a) {

@@ -115,7 +115,7 @@ void read_fields(WorkArea* a, int fd) {
     }
   }
   mem_free(d);
-  for (int i = 0; i < n; i++) STRSIM(&a->fields[i].value, static_cast<int>(dbf_valuebytes(a->fields[i].length)) - 1, 0);
+  dbf_makevalues(a);
 }
 
 // The file length as the engine counts it: a file that ends right after a
@@ -182,9 +182,10 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
   a->racap = static_cast<std::uint16_t>(cap);
   a->rabytes = static_cast<std::int32_t>(reclen * cap);
-  std::size_t bytes = static_cast<std::size_t>(a->rabytes) + 3 + kDbfSlack;
+  std::size_t bytes = kDbfMove + static_cast<std::size_t>(a->rabytes) + 3;
   a->rabuf = static_cast<char*>(mem_alloc(bytes, "Dbfuse-DB*:"));
   std::memset(a->rabuf, 0, bytes);
+  a->rabuf += kDbfMove;
   a->recptr = a->rabuf;
 
   slot->area = a;

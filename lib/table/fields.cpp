@@ -3,6 +3,7 @@
 
 #include "support/dstr.h"
 #include "support/errors.h"
+#include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
 
@@ -45,6 +46,27 @@ char* Getfld_other(const char* name, int number) {
   }
   set_attributes(a->fields[i]);
   return a->fields[i].value;
+}
+
+void dbf_makevalues(WorkArea* a) {
+  std::size_t bytes = kDbfMove;
+  int nchunks = 0;
+  for (int i = 0; i < a->nfields; i++) {
+    bytes += a->fields[i].length + kDbfMove;
+    nchunks += (a->fields[i].length + kDbfMove - 1) / kDbfMove;
+  }
+  a->values = static_cast<char*>(mem_alloc(bytes, "Dbfuse-Field:"));
+  std::memset(a->values, 0, bytes);
+  a->chunks = static_cast<DbfChunk*>(mem_alloc(sizeof(DbfChunk) * (nchunks ? nchunks : 1), "Dbfuse-Field:"));
+  char* at = a->values + kDbfMove;
+  int c = 0;
+  for (int i = 0; i < a->nfields; i++) {
+    FieldDesc& f = a->fields[i];
+    f.value = at;
+    for (int k = f.length - kDbfMove; k > -kDbfMove; k -= kDbfMove) a->chunks[c++] = DbfChunk{f.offset + k, at + k};
+    at += f.length + kDbfMove;
+  }
+  a->nchunks = c;
 }
 
 int Fldnum(const char* name) {
