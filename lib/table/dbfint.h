@@ -94,8 +94,8 @@ inline char* dbf_current(WorkArea* a) { return dbf_inwindow(a, a->recno); }
 // A record is loaded by 16-byte moves, each ending at or before the end
 // of its field, so that the NUL after each value is never written over.
 // The first move of a field may start up to 15 bytes before it: the
-// values lie in one block with that much room between them, and the
-// read-ahead buffer has that much room before its start.
+// values lie in one block with room between them (dbf_makevalues), and
+// the read-ahead buffer has that much room before its start.
 constexpr int kDbfMove = 16;
 struct DbfChunk {
   std::int32_t from;  // offset in the record; may be below 0

@@ -14,7 +14,7 @@ namespace {
 
 // The default read-ahead window: large enough that a walk through the
 // table costs few system calls, small enough to stay in the cache.
-constexpr long kWindow = 32768;
+constexpr long kWindow = 65536;
 // The read-ahead buffer never grows beyond this, whatever the caller asks.
 constexpr long kMaxWindow = 1L << 24;
 

@@ -48,23 +48,30 @@ char* Getfld_other(const char* name, int number) {
   return a->fields[i].value;
 }
 
+// The moves of a value lie in whole 16-byte blocks that end where the
+// value does, so that no move straddles two cache lines; its NUL opens the
+// block that keeps it from the moves of the next value.
 void dbf_makevalues(WorkArea* a) {
-  std::size_t bytes = kDbfMove;
+  std::size_t bytes = kDbfMove;  // room to align the first value
   int nchunks = 0;
   for (int i = 0; i < a->nfields; i++) {
-    bytes += a->fields[i].length + kDbfMove;
-    nchunks += (a->fields[i].length + kDbfMove - 1) / kDbfMove;
+    int moves = (a->fields[i].length + kDbfMove - 1) / kDbfMove;
+    bytes += static_cast<std::size_t>(moves + 1) * kDbfMove;
+    nchunks += moves;
   }
   a->values = static_cast<char*>(mem_alloc(bytes, "Dbfuse-Field:"));
   std::memset(a->values, 0, bytes);
   a->chunks = static_cast<DbfChunk*>(mem_alloc(sizeof(DbfChunk) * (nchunks ? nchunks : 1), "Dbfuse-Field:"));
-  char* at = a->values + kDbfMove;
+  std::size_t skew = reinterpret_cast<std::uintptr_t>(a->values) % kDbfMove;
+  char* at = a->values + (skew ? kDbfMove - skew : 0);
   int c = 0;
   for (int i = 0; i < a->nfields; i++) {
     FieldDesc& f = a->fields[i];
-    f.value = at;
-    for (int k = f.length - kDbfMove; k > -kDbfMove; k -= kDbfMove) a->chunks[c++] = DbfChunk{f.offset + k, at + k};
-    at += f.length + kDbfMove;
+    int moves = (f.length + kDbfMove - 1) / kDbfMove;
+    char* end = at + moves * kDbfMove;
+    f.value = end - f.length;
+    for (int k = 1; k <= moves; k++) a->chunks[c++] = DbfChunk{f.offset + f.length - k * kDbfMove, end - k * kDbfMove};
+    at = end + kDbfMove;
   }
   a->nchunks = c;
 }
