@@ -155,6 +155,17 @@ TEST_F(SameFileTest, ChangesThroughEitherArea) {
          EXPECT_EQ(name(), "ZZ");
        },
        {"r1", "r2", "ZZ", "r4", "r5"}},
+      {"a record marked through both areas counts once", nullptr,
+       [] {
+         in("twin");
+         Dbfgoto(2);
+         del("t", 2);
+         del("twin", 2);
+         EXPECT_EQ(Dbfcount(), 4);
+         in("t");
+         EXPECT_EQ(Dbfcount(), 4);
+       },
+       {"r1", "r3", "r4", "r5"}},
       {"a deletion reaches the other's window and tally", nullptr,
        [] {
          in("twin");
