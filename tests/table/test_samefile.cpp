@@ -160,7 +160,8 @@ TEST_F(SameFileTest, ChangesThroughEitherArea) {
          in("twin");
          Dbfgoto(2);
          del("t", 2);
-         del("twin", 2);
+         in("twin");  // still holding the record as it was loaded
+         Dbfdel();
          EXPECT_EQ(Dbfcount(), 4);
          in("t");
          EXPECT_EQ(Dbfcount(), 4);
