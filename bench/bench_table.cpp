@@ -5,6 +5,7 @@
 // 1 MB reads in this process, and a whole walking program (this one
 // started again with "walk") against cat as whole processes.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,21 +72,35 @@ long read_file(const char* file) {
   return sum;
 }
 
+// The table was written a record at a time, which leaves it in the page
+// cache in small pieces, slower to read than a file read from the disk.
+// It is written out and dropped from the cache; the first read brings it
+// back the way a table read from the disk comes.
+void as_if_read_from_disk(const char* file) {
+  int fd = open(file, O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::exit(1);
+  close(fd);
+  read_file(file);
+}
+
 // A program started and waited for, its output to /dev/null: cat of the
-// file, or this program walking it.
+// file, or this program walking it. posix_spawn does not fork: a fork
+// would leave every page of this process to be copied at its next write,
+// a cost the measurements in this process would then pay.
 double process_seconds(const char* prog, const char* arg0, const char* arg1) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  char* args[] = {const_cast<char*>(arg0), const_cast<char*>(arg1), nullptr};
   double t = now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0) _exit(127);
-    execl(prog, arg0, arg1, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid;
+  if (posix_spawn(&pid, prog, &fa, nullptr, args, environ) != 0) std::exit(1);
   int st = 0;
   waitpid(pid, &st, 0);
+  double s = now() - t;
+  posix_spawn_file_actions_destroy(&fa);
   if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) std::exit(1);
-  return now() - t;
+  return s;
 }
 
 }  // namespace
@@ -113,6 +128,7 @@ int main(int argc, char** argv) {
   double mb = std::filesystem::file_size("bench.dbf") / 1e6;
   figure("table_size", mb, "MB");
 
+  as_if_read_from_disk("bench.dbf");
   // Best of nine for each, taken in turns, the file in the page cache.
   std::string self = std::filesystem::read_symlink("/proc/self/exe");
   std::string cat = "/bin/cat";
