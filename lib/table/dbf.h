@@ -37,6 +37,7 @@ struct FieldDesc {
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
 struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
+struct DbfChunk;  // one move that loads a record into the values (dbfint.h)
 
 // One open table.
 struct WorkArea {
@@ -68,7 +69,7 @@ struct WorkArea {
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
   char* values;           // the block that holds every field value
-  struct DbfChunk* chunks;  // the moves that load a record into the values
+  DbfChunk* chunks;       // the moves that load a record into the values
   int nchunks;
 };
 

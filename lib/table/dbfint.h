@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "table/dbf.h"
-
 #include "platform/files.h"
+#include "table/dbf.h"
 
 // A table file open in one or more work areas. One process owns its
 // tables, so two areas on one file (two names for it, or the same name
