@@ -95,6 +95,11 @@ extern std::int64_t Curlen;
 // 3, 12, 13, 14 and a 0 byte. Index files keep a copy of it.
 extern unsigned char Dbfstamp[7];
 
+// A file name up to the first "." of its last path component ("\" and "/"
+// both separate components): ../data/x.dbf gives ../data/x. Every name the
+// system derives (".dbf", ".ntx", ".txt") starts from this.
+void dbf_basename(const char* name, Dstr* out);
+
 // Opening and closing. Dbfuse returns the area name; the index list and
 // the key-expression list are "*"-separated (either may be null).
 const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead);

@@ -11,10 +11,6 @@
 void slot_save();
 void slot_load(AreaSlot* s);
 
-// The table name up to the first "." of its last path component ("\" and
-// "/" both separate components): ../data/x.dbf gives ../data/x.
-void dbf_basename(const char* name, Dstr* out);
-
 // File position of record n (from 1).
 inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
   return std::int64_t(a->header.hdrlen) + std::int64_t(n - 1) * a->header.reclen;
