@@ -1,0 +1,125 @@
+// The import's loop: each line of the text file cut into one new record.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "common/bar.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "flatin/flatin.h"
+#include "platform/files.h"
+#include "screen/dialogs.h"
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "support/memory.h"
+#include "table/dbf.h"
+
+namespace {
+
+[[noreturn]] void failed(const char* what, const std::string& name, int err) {
+  std::string msg = std::string("flatin - ") + what + name;
+  Err_stop(msg.c_str(), err);
+}
+
+std::int64_t size_of(const std::string& name) {
+  struct stat st;
+  return stat(dos_path(name.c_str()).c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// Reads one line whole into buf (room for size - 1 characters): what does
+// not fit is read and dropped. False at the end of the text.
+bool read_line(TextFile* in, char* buf, int size, const std::string& name) {
+  if (!text_gets(buf, size, in)) {
+    if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
+    return false;
+  }
+  std::size_t n = std::strlen(buf);
+  if (n > 0 && buf[n - 1] == '\n') {
+    buf[n - 1] = '\0';
+    return true;
+  }
+  std::string rest(static_cast<std::size_t>(size), '\0');
+  while (text_gets(rest.data(), size, in)) {
+    std::size_t k = std::strlen(rest.data());
+    if (k > 0 && rest[k - 1] == '\n') break;
+  }
+  if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
+  return true;
+}
+
+}  // namespace
+
+void fit_number(std::string* text, int width, int decimals) {
+  Dstr t = nullptr;
+  STRCPY(&t, text->c_str());
+  NUMNORM(t);
+  STRFMTN(&t, width, decimals);
+  // A text that keeps no digit ("-" of "-0", "-0.00") is no number.
+  if (!t || !std::strpbrk(t, "0123456789")) STRSIM(&t, width, ' ');
+  text->assign(t ? t : "");
+  STRFREE(&t);
+}
+
+long load(const InDescription& d, const std::string& textname, const std::string& table) {
+  Bar bar{0, 0};
+  // Opened while opsdbf.dbf is current: the empty bar is drawn from its
+  // record count; the scale is set from the text below.
+  Dbfuse("opsdbf.dbf", nullptr, nullptr, 0);
+  SavedBlock under = progress(" Загрузка Dbf ", &bar.scale, 7, 6, "б/с+");
+  mem_free(under);  // the window stays until the screen is restored
+  Dbf_close(nullptr);
+
+  // The table is private until it is complete: built under a name of its
+  // own beside the target, and renamed at the end.
+  std::string base = temp_beside(table, "");
+  std::string created = base + ".dbf", building = base + ".tmp";
+  temp_keep(created);
+  Dbf_creat(base.c_str(), d.fields.c_str());
+  Dbfuse(base.c_str(), nullptr, nullptr, 0);
+  rename_over(created, building);
+  temp_keep(building);
+  temp_forget(created);
+
+  TextFile* in = text_open(textname.c_str(), "r");
+  if (!in) failed("Ошибка открытия файла ", textname, file_error());
+  std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
+  bar.scale = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
+
+  int size = static_cast<int>(d.width) + 32;
+  std::string buf(static_cast<std::size_t>(size), '\0');
+  std::string text;
+  long count = 0;
+  while (read_line(in, buf.data(), size, textname)) {
+    const char* line = buf.data();
+    long linelen = static_cast<long>(std::strlen(line));
+    long pos = 0;
+    int shift = 0;
+    Dbfblank();
+    for (std::size_t i = 0; i < d.rows.size(); i++) {
+      const InRow& r = d.rows[i];
+      if (r.filler) {
+        shift--;
+        pos += r.filler;
+        continue;
+      }
+      if (r.textless) continue;
+      int field = static_cast<int>(i) + 1 + shift;
+      Getfld(nullptr, field);
+      long w = fldlen;
+      long take = pos >= linelen ? 0 : std::min(w, linelen - pos);
+      text.assign(line + (pos < linelen ? pos : linelen), static_cast<std::size_t>(take));
+      if (fldtype == 'N') fit_number(&text, static_cast<int>(w), flddec);
+      Putfld(nullptr, field, text.c_str());
+      pos += w;
+    }
+    Dbfappend();
+    bar_show(&bar, ++count);
+  }
+  text_close(in);
+  Dbf_close(nullptr);
+  rename_over(building, table);
+  temp_forget(building);
+  file_delete("opsdbf.opf");
+  bar_full(&bar);
+  return count;
+}
