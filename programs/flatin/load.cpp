@@ -54,8 +54,9 @@ void fit_number(std::string* text, int width, int decimals) {
   STRCPY(&t, text->c_str());
   NUMNORM(t);
   STRFMTN(&t, width, decimals);
-  // A text that keeps no digit ("-" of "-0", "-0.00") is no number.
-  if (!t || !std::strpbrk(t, "0123456789")) STRSIM(&t, width, ' ');
+  // A value of zero is stored blank, as "0.00" is: also when a sign is
+  // left of it ("-0", "-0.00", "-0.5" without decimals), never a lone "-".
+  if (!t || !std::strpbrk(t, "123456789")) STRSIM(&t, width, ' ');
   text->assign(t ? t : "");
   STRFREE(&t);
 }
