@@ -65,6 +65,9 @@ struct WorkArea {
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
+  char* bulk;             // appends not yet written (Dbfbulk), or null
+  std::size_t bulkfill;   // bytes in bulk
+  std::int64_t bulkpos;   // file position of bulk[0]
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -160,6 +163,12 @@ int Dbstruct(DbStruct** out);
 void Dbstruct_free(DbStruct** s);
 void Dbfblank();
 void Dbfappend();
+// Appends of the current area collect in memory and reach the file in large
+// writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
+// no one else reads meanwhile (a new table before it takes its name):
+// only Dbfblank, Putfld, Dbfappend, Dbfreccount and Dbf_close may be used
+// on the area while it is on; the area must have no index.
+void Dbfbulk(int on);
 void Dbfwrite();
 void Dbfinsert(std::int32_t n);
 void Dbfdel();

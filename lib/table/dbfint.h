@@ -32,6 +32,9 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 // records the file as it now stands.
 void dbf_commit(const char* who);
 
+// Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
+void dbf_bulkappend(WorkArea* a);
+
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);
 // The record image of the field values: a blank, then each value up to its

@@ -26,17 +26,18 @@ std::int64_t size_of(const std::string& name) {
   return stat(dos_path(name.c_str()).c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-// Reads one line whole into buf (room for size - 1 characters): what does
-// not fit is read and dropped. False at the end of the text.
-bool read_line(TextFile* in, char* buf, int size, const std::string& name) {
+// Reads one line whole into buf (room for size - 1 characters), without
+// its line end: what does not fit is read and dropped. Its length, or -1
+// at the end of the text.
+long read_line(TextFile* in, char* buf, int size, const std::string& name) {
   if (!text_gets(buf, size, in)) {
     if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
-    return false;
+    return -1;
   }
   std::size_t n = std::strlen(buf);
   if (n > 0 && buf[n - 1] == '\n') {
     buf[n - 1] = '\0';
-    return true;
+    return static_cast<long>(n - 1);
   }
   std::string rest(static_cast<std::size_t>(size), '\0');
   while (text_gets(rest.data(), size, in)) {
@@ -44,7 +45,7 @@ bool read_line(TextFile* in, char* buf, int size, const std::string& name) {
     if (k > 0 && rest[k - 1] == '\n') break;
   }
   if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
-  return true;
+  return static_cast<long>(n);
 }
 
 }  // namespace
@@ -77,6 +78,7 @@ long load(const InDescription& d, const std::string& textname, const std::string
   temp_keep(created);
   Dbf_creat(base.c_str(), d.fields.c_str());
   Dbfuse(base.c_str(), nullptr, nullptr, 0);
+  Dbfbulk(1);  // private until the rename: the appends may wait in memory
   rename_over(created, building);
   temp_keep(building);
   temp_forget(created);
@@ -90,9 +92,8 @@ long load(const InDescription& d, const std::string& textname, const std::string
   std::string buf(static_cast<std::size_t>(size), '\0');
   std::string text;
   long count = 0;
-  while (read_line(in, buf.data(), size, textname)) {
+  for (long linelen; (linelen = read_line(in, buf.data(), size, textname)) >= 0;) {
     const char* line = buf.data();
-    long linelen = static_cast<long>(std::strlen(line));
     long pos = 0;
     int shift = 0;
     Dbfblank();
