@@ -15,42 +15,38 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
 
 namespace {
 
+using benchutil::figure;
+using benchutil::now;
+
 constexpr int kRecords = 1000000;
-constexpr int kRounds = 3;
-
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
+constexpr int kRounds = 5;
 
 struct Run {
   double seconds;
   long peak_kb;
 };
 
-// Runs argv with the key script "F10" on standard input and nothing on
-// standard output; the time and the peak memory of the process.
-Run spawn(const std::vector<std::string>& argv) {
-  int keys[2];
-  if (pipe(keys) != 0) std::exit(1);
+// Runs argv with the key script "F10" on standard input; the time and the
+// peak memory of the process. Its standard output goes to /dev/null, or
+// (drain) through a pipe that this process reads, so that cat moves the
+// bytes rather than handing them to /dev/null unread.
+Run spawn(const std::vector<std::string>& argv, bool drain = false) {
+  int keys[2], out[2];
+  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(1);
   double t = now();
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
+    if (null < 0 || dup2(drain ? out[1] : null, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
     close(keys[1]);
+    close(out[0]);
     std::vector<char*> a;
     for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -58,8 +54,13 @@ Run spawn(const std::vector<std::string>& argv) {
     _exit(127);
   }
   close(keys[0]);
+  close(out[1]);
   if (write(keys[1], "F10\n", 4) != 4) std::exit(1);
   close(keys[1]);
+  static char sink[1 << 16];
+  while (read(out[0], sink, sizeof sink) > 0) {
+  }
+  close(out[0]);
   int st = 0;
   rusage ru{};
   wait4(pid, &st, 0, &ru);
@@ -74,7 +75,7 @@ Run spawn(const std::vector<std::string>& argv) {
 Run best(const std::vector<std::string>& argv) {
   Run b{1e9, 0};
   for (int i = 0; i < kRounds; i++) {
-    Run r = spawn(argv);
+    Run r = spawn(argv, argv[0] == "cat");
     if (r.seconds < b.seconds) b.seconds = r.seconds;
     if (r.peak_kb > b.peak_kb) b.peak_kb = r.peak_kb;
   }
@@ -89,19 +90,8 @@ void report(const char* name, const Run& work, const Run& anchor, long lines) {
   figure((n + "_peak").c_str(), work.peak_kb / 1024.0, "MB");
 }
 
-void fill(int i) {
-  char buf[32];
-  Dbfblank();
-  std::snprintf(buf, sizeof buf, "Иванов %d", i);
-  Putfld("", 1, buf);
-  Putfld("", 2, i % 3 ? "Москва" : "Санкт-Петербург");
-  std::snprintf(buf, sizeof buf, "%10.2f", (i % 100000) / 7.0);
-  Putfld("", 3, buf);
-  std::snprintf(buf, sizeof buf, "19%02d%02d%02d", 50 + i % 50, 1 + i % 12, 1 + i % 28);
-  Putfld("", 4, buf);
-  std::snprintf(buf, sizeof buf, "%06ld", (i * 7919L) % 1000000);
-  Putfld("", 5, buf);
-}
+// CODE in no order, for the index.
+void fill(int i) { benchutil::fill(i, i * 7919L); }
 
 // The anchor of the index order: every field of every record in key order.
 int walk(const char* table, const char* key) {

@@ -56,6 +56,14 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   if (scripted) read_script();
   std::vector<std::string> args;
   for (int i = 1; i < argc; i++) args.push_back(locale_to_cp866(argv[i]));
+  if (args.empty()) {
+    say(stdout, usage);
+    std::exit(no_transfer());
+  }
+  if (!file_exists(args[0].c_str())) {
+    say(stdout, std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
+    std::exit(no_transfer());
+  }
   Err_cleanup = remove_temps;
   std::atexit(remove_temps);
   return args;

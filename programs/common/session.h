@@ -14,7 +14,9 @@ extern bool scripted;
 
 // Handles -h/--help and --version (ending the run with status 0), reads
 // and checks the key script (a bad one ends the run with status 2 before
-// anything is done) and returns the positional arguments in CP866.
+// anything is done) and returns the positional arguments in CP866. Without
+// arguments it writes the usage text, and for a first argument that names
+// no file the missing-file message, and ends the run without a transfer.
 std::vector<std::string> session_start(int argc, char** argv, const char* usage);
 
 // Starts the screen: the terminal, or headless with the script's keys.

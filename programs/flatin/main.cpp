@@ -2,7 +2,6 @@
 #include <string>
 
 #include "common/bar.h"
-#include "common/charconv.h"
 #include "common/fieldform.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -21,16 +20,8 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = session_start(argc, argv, kUsage);
-  if (args.empty()) {
-    say(stdout, kUsage);
-    return no_transfer();
-  }
   const std::string& textname = args[0];
   std::string table = derived_name(textname, ".dbf");
-  if (!file_exists(textname.c_str())) {
-    say(stdout, "\nflatin: нет файла " + textname + " !");
-    return no_transfer();
-  }
   if (same_file(table, textname)) refuse("таблица " + table + " - это сам текстовый файл");
   if (same_file(table, "opsdbf.dbf")) refuse("таблица " + table + " - это файл описания opsdbf.dbf");
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/bar.h"
-#include "common/charconv.h"
 #include "common/fieldform.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -31,18 +30,10 @@ int source_fields(const std::string& table) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = session_start(argc, argv, kUsage);
-  if (args.empty()) {
-    say(stdout, kUsage);
-    return no_transfer();
-  }
   const std::string& table = args[0];
   std::string key = args.size() > 1 ? args[1] : "";
   std::string filter = args.size() > 2 ? args[2] : "";
   std::string textname = derived_name(table, ".txt");
-  if (!file_exists(table.c_str())) {
-    say(stdout, "\nflatout: нет файла " + table + " !");
-    return no_transfer();
-  }
 
   session_screen();
   SavedBlock screen = saves(0, 0, 24, 79);

@@ -229,7 +229,9 @@ TEST(Flatout, FailedExportLeavesTheOldText) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("c.txt"), std::string::npos) << r.err;
-    if (!c.text_is_dir) EXPECT_EQ(testutil::slurp("c.txt"), "old");
+    if (!c.text_is_dir) {
+      EXPECT_EQ(testutil::slurp("c.txt"), "old");
+    }
     EXPECT_EQ(listing(), (std::vector<std::string>{"c.dbf", "c.txt", "flatout.dbf", "flatout.opf"}));
   }
 }

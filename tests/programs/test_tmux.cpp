@@ -38,7 +38,9 @@ TEST(ProgramsTmux, ExportShowsProgressAndClosingMessageThenRestores) {
     EXPECT_EQ(t.row(0), "BEFORE") << t.plain();
     EXPECT_EQ(t.plain().find(u8s(u8"Сделано")), std::string::npos) << t.plain();
     EXPECT_EQ(t.tmux("display-message -p -t demo '#{alternate_on}'"), "0\n");
-    if (!redirect.empty()) EXPECT_EQ(testutil::slurp(t.dir.file("out.log")), "");
+    if (!redirect.empty()) {
+      EXPECT_EQ(testutil::slurp(t.dir.file("out.log")), "");
+    }
     EXPECT_EQ(testutil::slurp(t.dir.file("c.txt")).size(), 48u * 56u);
   }
 }
