@@ -1,6 +1,7 @@
 // The import's loop: each line of the text file cut into one new record.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/bar.h"
@@ -51,15 +52,30 @@ long read_line(TextFile* in, char* buf, int size, const std::string& name) {
 }  // namespace
 
 void fit_number(std::string* text, int width, int decimals) {
-  Dstr t = nullptr;
-  STRCPY(&t, text->c_str());
+  text->push_back('\0');  // NUMNORM and ALLTRIM edit in place
+  char* t = text->data();
   NUMNORM(t);
-  STRFMTN(&t, width, decimals);
-  // A value of zero is stored blank, as "0.00" is: also when a sign is
-  // left of it ("-0", "-0.00", "-0.5" without decimals), never a lone "-".
-  if (!t || !std::strpbrk(t, "123456789")) STRSIM(&t, width, ' ');
-  text->assign(t ? t : "");
-  STRFREE(&t);
+  ALLTRIM(t);
+  // Zero is stored blank, as "0.00" is: also when a sign is left of it
+  // ("-0", "-0.00", "-0.5" without decimals), never as a lone "-".
+  std::size_t li = std::strcspn(t, ".");
+  bool digit = false;
+  for (std::size_t i = 0; t[i] && !digit; i++)
+    digit = t[i] >= '1' && t[i] <= '9' && (i < li || i <= li + static_cast<std::size_t>(decimals));
+  if (ISZERO(t) || !digit) {
+    text->assign(static_cast<std::size_t>(width), ' ');
+    return;
+  }
+  // The integer part, then the fraction cut or padded to the decimals;
+  // blanks on the left up to the width (a longer text stays whole).
+  std::string fit(t, li);
+  if (decimals > 0) {
+    const char* frac = t[li] == '.' ? t + li + 1 : "";
+    std::size_t lf = std::min(std::strlen(frac), static_cast<std::size_t>(decimals));
+    fit.append(1, '.').append(frac, lf).append(static_cast<std::size_t>(decimals) - lf, '0');
+  }
+  if (static_cast<int>(fit.size()) < width) fit.insert(0, static_cast<std::size_t>(width) - fit.size(), ' ');
+  text->swap(fit);
 }
 
 long load(const InDescription& d, const std::string& textname, const std::string& table) {
@@ -108,10 +124,13 @@ long load(const InDescription& d, const std::string& textname, const std::string
       int field = static_cast<int>(i) + 1 + shift;
       Getfld(nullptr, field);
       long w = fldlen;
-      long take = pos >= linelen ? 0 : std::min(w, linelen - pos);
-      text.assign(line + (pos < linelen ? pos : linelen), static_cast<std::size_t>(take));
-      if (fldtype == 'N') fit_number(&text, static_cast<int>(w), flddec);
-      Putfld(nullptr, field, text.c_str());
+      const char* cut = line + (pos < linelen ? pos : linelen);  // Putfld takes at most w
+      if (fldtype == 'N') {
+        text.assign(cut, static_cast<std::size_t>(pos >= linelen ? 0 : std::min(w, linelen - pos)));
+        fit_number(&text, static_cast<int>(w), flddec);
+        cut = text.c_str();
+      }
+      Putfld(nullptr, field, cut);
       pos += w;
     }
     Dbfappend();
