@@ -15,20 +15,31 @@ using tmuxtest::u8s;
 
 }  // namespace
 
-TEST(ProgramsTmux, ExportShowsProgressAndClosingMessageThenRestores) {
+TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
   PROGRAMS_ONCE();
   NEED_TMUX();
-  for (std::string redirect : {"", " >out.log"}) {
-    SCOPED_TRACE(redirect);
+  struct Case {
+    std::string command, title, message, made;
+    std::size_t size;  // of the file made
+  } cases[] = {
+      {"'" FLAT_FLATOUT "' c.dbf", u8s(u8" Выгрузка Dbf "), u8s(u8"Выгружено 0000048 записей."), "c.txt", 48 * 56},
+      {"'" FLAT_FLATOUT "' c.dbf >out.log", u8s(u8" Выгрузка Dbf "), u8s(u8"Выгружено 0000048 записей."), "c.txt",
+       48 * 56},
+      {"'" FLAT_FLATIN "' l.txt", u8s(u8" Загрузка Dbf "), u8s(u8"Загружено 0000003 записей."), "l.dbf",
+       (32 + 34) + 3 * 9 + 1},
+  };
+  std::string bar;
+  for (int i = 0; i < 60; i++) bar += u8s(u8"█");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     tmuxtest::Tmux t;
     std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));
-    t.launch("cd " + t.dir.path.string() + " && echo BEFORE && '" FLAT_FLATOUT "' c.dbf" + redirect +
-             "; echo rc=$?; exec sleep 600");
-    ASSERT_TRUE(t.wait_text(u8s(u8"Выгружено 0000048 записей."))) << t.plain();
+    testutil::spit(t.dir.file("l.txt"), "abc\r\ndef\r\nghi\r\n");
+    progtest::make_description("opsdbf.dbf", "NAME|C|8|0\n");
+    t.launch("cd " + t.dir.path.string() + " && echo BEFORE && " + c.command + "; echo rc=$?; exec sleep 600");
+    ASSERT_TRUE(t.wait_text(c.message)) << t.plain();
     EXPECT_EQ(t.plain().find("BEFORE"), std::string::npos) << t.plain();
-    EXPECT_NE(t.row(7).find(u8s(u8" Выгрузка Dbf ")), std::string::npos) << t.plain();
-    std::string bar;
-    for (int i = 0; i < 60; i++) bar += u8s(u8"█");
+    EXPECT_NE(t.row(7).find(c.title), std::string::npos) << t.plain();
     EXPECT_NE(t.row(8).find(u8s(u8"│   ") + bar + u8s(u8"  │")), std::string::npos) << t.plain();
     EXPECT_NE(t.row(11).find(u8s(u8"Сделано !")), std::string::npos) << t.plain();
     EXPECT_NE(t.row(23).find(u8s(u8"Для продолжения работы нажмите любую клавишу...")), std::string::npos)
@@ -38,9 +49,9 @@ TEST(ProgramsTmux, ExportShowsProgressAndClosingMessageThenRestores) {
     EXPECT_EQ(t.row(0), "BEFORE") << t.plain();
     EXPECT_EQ(t.plain().find(u8s(u8"Сделано")), std::string::npos) << t.plain();
     EXPECT_EQ(t.tmux("display-message -p -t demo '#{alternate_on}'"), "0\n");
-    if (!redirect.empty()) {
+    if (c.command.find("out.log") != std::string::npos) {
       EXPECT_EQ(testutil::slurp(t.dir.file("out.log")), "");
     }
-    EXPECT_EQ(testutil::slurp(t.dir.file("c.txt")).size(), 48u * 56u);
+    EXPECT_EQ(testutil::slurp(t.dir.file(c.made)).size(), c.size);
   }
 }
