@@ -14,10 +14,12 @@ PREFIX ?= /usr/local
 
 .PHONY: demo check deps build test asan bench release install clean
 
-demo: deps build
+# Each step after the one before, also under make -j.
+demo:
+	$(MAKE) deps
+	$(MAKE) build
 	@scripts/demo
 
-# The plain and the sanitizer runs one after the other, also under make -j.
 check:
 	$(MAKE) deps
 	$(MAKE) test
@@ -43,7 +45,7 @@ bench: deps
 	cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-release:
+release: deps
 	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFLAT_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target flatout flatin
 
