@@ -77,7 +77,7 @@ inline void make_table(const std::string& name, const std::string& spec, const s
   testutil::spit(in, records);
   int st = -1;
   testutil::run(std::string("iconv -f UTF-8 -t CP866 ") + in + " | " + testutil::python() + " " +
-                    testutil::tool("pydbf_create.py") + " " + quote(name) + " " + quote(spec),
+                    testutil::tool("pydbf_append.py") + " " + quote(name) + " " + quote(spec),
                 &st);
   ASSERT_EQ(st, 0) << name;
 }
