@@ -7,13 +7,22 @@
 #include "support/errors.h"
 
 std::string default_form_text() {
-  constexpr bool out = edition == Edition::flatout;
+  // The export's numbers are wider, and its heading says so.
+  const char *widths, *heading;
+  if constexpr (edition == Edition::flatout) {
+    widths = "10,1,5,3";
+    heading = "TF:%S;2;2;Описание выгружаемого файла";
+  } else {
+    widths = "10,1,4,2";
+    heading = "TF:%S;2;2;Описание загружаемого файла";
+  }
+  const std::string fl = std::string("FL:") + widths, fd = std::string("FD:") + widths;
   // \xF6 after ktyp and wtyp is the statement separator.
   const char* lines[] = {
       "FN:FNAME,FTYP,FLEN,FPTR",
       "FT:C,C,N,N",
-      out ? "FL:10,1,5,3" : "FL:10,1,4,2",
-      out ? "FD:10,1,5,3" : "FD:10,1,4,2",
+      fl.c_str(),
+      fd.c_str(),
       "FP:0,0,0,0",
       "FS:5,5,5,5",
       "FC:0,11,14,22",
@@ -23,7 +32,7 @@ std::string default_form_text() {
       "BMB;18;1;5;;79;",
       "BKR:F10:dokey;F4:insrec;",
       "TF:%Z;Ж/Ч+",
-      out ? "TF:%S;2;2;Описание выгружаемого файла" : "TF:%S;2;2;Описание загружаемого файла",
+      heading,
       "TF:%Z;З/Ч",
       "TF:%S;4;1;Имя поля Тип Длина Дес.знаков",
       "TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;",

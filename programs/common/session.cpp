@@ -40,7 +40,12 @@ void read_script() {
 
 }  // namespace
 
-const char* program_name() { return edition == Edition::flatout ? "flatout" : "flatin"; }
+const char* program_name() {
+  if constexpr (edition == Edition::flatout)
+    return "flatout";
+  else
+    return "flatin";
+}
 
 std::vector<std::string> session_start(int argc, char** argv, const char* usage) {
   if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
