@@ -25,8 +25,9 @@ TEST(Programs, CommandLines) {
     bool in;  // flatin, else flatout
     std::vector<std::string> args;
     int status;
-    std::string out;     // exactly
-    std::string err;     // contained
+    std::string out;      // exactly
+    std::string err;      // exactly
+    std::string present = "";  // a file there beforehand
   } cases[] = {
       {false, {}, 1, kOutUsage, ""},
       {true, {}, 1, kInUsage, ""},
@@ -36,15 +37,18 @@ TEST(Programs, CommandLines) {
       {true, {"--version"}, 0, "flatin 1.0\n", ""},
       {false, {"none.dbf"}, 1, u8s(u8"\nflatout: нет файла none.dbf !"), ""},
       {true, {u8s(u8"нет.txt")}, 1, u8s(u8"\nflatin: нет файла нет.txt !"), ""},
+      // The argument names the file as it is on disk, extension and all.
+      {false, {"CLIENTS"}, 1, u8s(u8"\nflatout: нет файла CLIENTS !"), "", "CLIENTS.DBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.in ? "flatin" : "flatout") + (c.args.empty() ? std::string() : " " + c.args[0]));
     testutil::TempDir dir;
+    if (!c.present.empty()) fs::copy_file(testutil::fixture("clients.dbf"), c.present);
     Result r = c.in ? flatin(c.args) : flatout(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_TRUE(listing().empty());
+    EXPECT_EQ(listing(), c.present.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.present});
   }
 }
 
