@@ -17,39 +17,20 @@
 #include <filesystem>
 #include <string>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
 
 namespace {
 
+using benchutil::figure;
+using benchutil::now;
+
 constexpr int kRecords = 1000000;
 constexpr int kAppends = 100000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
-
-void fill(int i) {
-  char buf[32];
-  Dbfblank();
-  std::snprintf(buf, sizeof buf, "Иванов %d", i);
-  Putfld("", 1, buf);
-  Putfld("", 2, i % 3 ? "Москва" : "Санкт-Петербург");
-  std::snprintf(buf, sizeof buf, "%10.2f", (i % 100000) / 7.0);
-  Putfld("", 3, buf);
-  std::snprintf(buf, sizeof buf, "19%02d%02d%02d", 50 + i % 50, 1 + i % 12, 1 + i % 28);
-  Putfld("", 4, buf);
-  std::snprintf(buf, sizeof buf, "%06d", i % 1000000);
-  Putfld("", 5, buf);
-}
+void fill(int i) { benchutil::fill(i, i); }
 
 // Reads every field of every visible record; the sum keeps the work done.
 long walk() {

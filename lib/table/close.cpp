@@ -138,6 +138,7 @@ int Dbf_close(const char* name) {
   if (!Curslot) return -1;
   WorkArea* a = Curarea;
   int fd = Curhandle;
+  Dbfbulk(0);
   stamp_header(a, fd);
   if (file_close(fd) != 0) Err_stop("Dbf_close - Ошибка закрытия файла...", file_error());
   Curslot->handle = Curhandle = -1;

@@ -71,6 +71,9 @@ struct WorkArea {
   char* values;           // the block that holds every field value
   DbfChunk* chunks;       // the moves that load a record into the values
   int nchunks;
+  char* bulk;             // appends not yet written (Dbfbulk), or null
+  std::size_t bulkfill;   // bytes in bulk
+  std::int64_t bulkpos;   // file position of bulk[0]
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -102,6 +105,11 @@ extern std::int64_t Curlen;
 // The update stamp of the table last opened or closed: header bytes 1, 2,
 // 3, 12, 13, 14 and a 0 byte. Index files keep a copy of it.
 extern unsigned char Dbfstamp[7];
+
+// A file name up to the first "." of its last path component ("\" and "/"
+// both separate components): ../data/x.dbf gives ../data/x. Every name the
+// system derives (".dbf", ".ntx", ".txt") starts from this.
+void dbf_basename(const char* name, Dstr* out);
 
 // Opening and closing. Dbfuse returns the area name; the index list and
 // the key-expression list are "*"-separated (either may be null).
@@ -163,6 +171,12 @@ int Dbstruct(DbStruct** out);
 void Dbstruct_free(DbStruct** s);
 void Dbfblank();
 void Dbfappend();
+// Appends of the current area collect in memory and reach the file in large
+// writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
+// no one else reads meanwhile (a new table before it takes its name):
+// only Dbfblank, Putfld, Dbfappend, Dbfreccount and Dbf_close may be used
+// on the area while it is on; the area must have no index.
+void Dbfbulk(int on);
 void Dbfwrite();
 void Dbfinsert(std::int32_t n);
 void Dbfdel();

@@ -48,10 +48,6 @@ void dbf_follow(DbfMove* m, int n);
 void slot_save();
 void slot_load(AreaSlot* s);
 
-// The table name up to the first "." of its last path component ("\" and
-// "/" both separate components): ../data/x.dbf gives ../data/x.
-void dbf_basename(const char* name, Dstr* out);
-
 // File position of record n (from 1).
 inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
   return std::int64_t(a->header.hdrlen) + std::int64_t(n - 1) * a->header.reclen;
@@ -72,6 +68,9 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.
 void dbf_commit(const char* who);
+
+// Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
+void dbf_bulkappend(WorkArea* a);
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);

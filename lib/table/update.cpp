@@ -12,6 +12,10 @@
 void Dbfappend() {
   WorkArea* a = Curarea;
   if (!a) return;
+  if (a->bulk) {
+    dbf_bulkappend(a);
+    return;
+  }
   const int reclen = a->header.reclen;
   const std::int32_t count = Dbfreccount();
   // The new record goes where the end-of-file byte is (or would be), and a
