@@ -8,7 +8,7 @@
 #include <iterator>
 #include <iostream>
 
-#include "common/charconv.h"
+#include "platform/codeset.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyscript.h"
@@ -29,10 +29,18 @@ void remove_temps() {
   temps.clear();
 }
 
+// A key script in the locale's character set, as the key-script reader
+// wants it: UTF-8.
+std::string script_utf8(const std::string& text) {
+  std::string utf8;
+  outside_to_utf8(text, &utf8);
+  return utf8;
+}
+
 void read_script() {
   std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   std::string error;
-  if (!keyscript_parse(locale_to_utf8(text), script_keys, error)) {
+  if (!keyscript_parse(script_utf8(text), script_keys, error)) {
     std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), error.c_str());
     std::exit(2);
   }
@@ -49,8 +57,8 @@ const char* program_name() {
 
 std::vector<std::string> session_start(int argc, char** argv, const char* usage) {
   if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    say(stdout, usage);
-    say(stdout, "\n");
+    out_text(usage);
+    out_text("\n");
     std::exit(0);
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
@@ -60,13 +68,13 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   scripted = !isatty(STDIN_FILENO);
   if (scripted) read_script();
   std::vector<std::string> args;
-  for (int i = 1; i < argc; i++) args.push_back(locale_to_cp866(argv[i]));
+  for (int i = 1; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
   if (args.empty()) {
-    say(stdout, usage);
+    out_text(usage);
     std::exit(no_transfer());
   }
   if (!file_exists(args[0].c_str())) {
-    say(stdout, std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
+    out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
     std::exit(no_transfer());
   }
   Err_cleanup = remove_temps;
@@ -90,7 +98,7 @@ int no_transfer() { return scripted ? 1 : 0; }
 
 void refuse(const std::string& message) {
   console_restore();
-  say(stderr, std::string(program_name()) + ": " + message + "\n");
+  err_text(std::string(program_name()) + ": " + message + "\n");
   std::exit(1);
 }
 
