@@ -10,7 +10,7 @@
 
 int statrow = 23;
 
-void statmsg(char* text, int keepcursor, const char* colours, int wait, int quiet) {
+void statmsg(const char* text, int keepcursor, const char* colours, int wait, int quiet) {
   int row = keepcursor ? currow() : 25, col = curcol();
   curset(25, col);
   SavedColours caller;

@@ -44,6 +44,12 @@ TEST_F(Screen, StatusMessageStays) {
   EXPECT_FALSE(headless_cursor().visible);
 }
 
+TEST_F(Screen, StatusMessageFromReadOnlyText) {
+  // A literal lives in read-only memory: trimming it in place would crash.
+  statmsg("Запись не найдена   \r\n", 1, "Б/Ч+", 0, 1);
+  EXPECT_EQ(cells(23, 0, 20), "Запись не найдена   ");
+}
+
 TEST_F(Screen, StatusMessageWaits) {
   scrtest::pattern();
   std::string before = screen_bytes();
