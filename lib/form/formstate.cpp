@@ -1,0 +1,3 @@
+#include "form/form.h"
+
+FormState fs;
