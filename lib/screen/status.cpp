@@ -6,7 +6,6 @@
 #include "screen/dialogutil.h"
 #include "screen/keyboard.h"
 #include "screen/status.h"
-#include "support/memory.h"
 
 int statrow = 23;
 
@@ -19,7 +18,7 @@ void statmsg(const char* text, int keepcursor, const char* colours, int wait, in
   vclear(statrow, 0, statrow, kScreenCols - 1);
   if (!text || !*text) {
     caller.restore();
-    mem_free(under);
+    dropsave(under);
     curset(row, col);
     return;
   }
@@ -34,7 +33,7 @@ void statmsg(const char* text, int keepcursor, const char* colours, int wait, in
     inkey(wait);
     rests(under);
   } else {
-    mem_free(under);
+    dropsave(under);
   }
   curset(row, col);
 }
