@@ -59,7 +59,7 @@ std::int16_t sysdate(FormDef* f, Marr, std::int16_t* io) {
   *io = 0;
   if (!f || i < 1 || i > M_ALEN(f->names) || !ISZERO(fldvalue(f, i))) return 0;
   char d[kScratch];
-  fldstore(f, i, today(d, sizeof d, 1));
+  if (today(d, sizeof d, 1)) fldstore(f, i, d);
   return 0;
 }
 
