@@ -18,7 +18,7 @@ namespace {
 
 void lower_settings() {
   statrow = fs.msgrow;
-  if (fs.hintcol && *fs.hintcol) hintcolors = fs.hintcol;
+  if (fs.hintcol && *fs.hintcol) sethintcolors(fs.hintcol);
   ed_showmode = fs.showtitle;
   ed_more = fs.contmark;
   ed_arrowsleave = fs.lrout;
@@ -49,10 +49,7 @@ void start(FormDef* f, FormDef** hand) {
   if (has_table()) {
     if (fs.scope && *fs.scope && Curslot && Curslot->ctrl && Curslot->ctrl->handle >= 0) Dbfscope(fs.scope);
     if (fs.filter && *fs.filter) {
-      Dstr w = nullptr;
-      STRCPY(&w, "Ждите...");
-      statmsg(w, 0, "Б/Ч+*", 0, 1);
-      STRFREE(&w);
+      statmsg("Ждите...", 0, "Б/Ч+*", 0, 1);
       Dbffilter(fs.filter);
       Ntxtop();
       status_clear();
@@ -270,7 +267,7 @@ void finish(FormDef** fp, FormDef** hand) {
   else Formfree(fp);
   *fp = nullptr;
   if (fs.savedscreen) {
-    if (fs.nrsc) mem_free(fs.savedscreen);
+    if (fs.nrsc) dropsave(fs.savedscreen);
     else rests(fs.savedscreen);
     fs.savedscreen = nullptr;
   }
@@ -312,7 +309,7 @@ int Formrun(const char* formstring, FormDef** hand) {
     titles = false;
     if (!first && !fs.failedwrite && f->early_key_triggers) {
       std::int16_t out = 0;
-      key_lookup(f, f->early_key_triggers, &out, keynamei(keyindex(scr.lastkey)));
+      Keytrg(f, f->early_key_triggers, &out, keynamei(keyindex(scr.lastkey)));
       if (out < 0) {
         result = -out;
         break;
@@ -330,7 +327,7 @@ int Formrun(const char* formstring, FormDef** hand) {
     if (f->key_triggers) {
       std::int16_t out = 0;
       std::int32_t count = has_table() ? Dbfreccount() : 0;
-      key_lookup(f, f->key_triggers, &out, keynamei(keyindex(scr.lastkey)));
+      Keytrg(f, f->key_triggers, &out, keynamei(keyindex(scr.lastkey)));
       follow_insert(count);
       if (out < 0) {
         result = -out;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "form/form.h"
+#include "form/trg.h"
 
 // Array lengths with an absent array counting as empty.
 inline int llen(const std::int32_t* a) { return a ? a[0] : 0; }
@@ -79,9 +80,8 @@ void goto_record(std::int32_t n);
 void form_status(const char* text, int wait = 0, int quiet = 0);
 void status_clear();
 
-// Key bindings and hooks of the trigger interpreter.
-int key_lookup(FormDef* f, Marr list, std::int16_t* out, const char* key);
-// Runs the hook "name form" silently; 1 when it refuses.
+// Runs the hook "name form" silently for the running form; 1 when it
+// refuses.
 int run_hook(FormDef* f, const char* name);
 
 // The driver's actions (moves.cpp). settle_record: the decision of

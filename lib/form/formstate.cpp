@@ -18,7 +18,7 @@ namespace {
 struct Outer {
   FormState state;
   int statrow;
-  const char* hintcolors;
+  char hintcolors[kHintColoursSize];
   int ed_allow, ed_more, ed_showmode, ed_arrowsleave, ed_insert;
   int formmode;
   char colours[16];
@@ -61,7 +61,7 @@ void formstate_push() {
   Outer* o = static_cast<Outer*>(mem_alloc(sizeof(Outer), "formstate:"));
   o->state = fs;
   o->statrow = statrow;
-  o->hintcolors = hintcolors;
+  std::memcpy(o->hintcolors, hintcolors, sizeof o->hintcolors);
   o->ed_allow = ed_allow, o->ed_more = ed_more, o->ed_showmode = ed_showmode;
   o->ed_arrowsleave = ed_arrowsleave, o->ed_insert = ed_insert;
   o->formmode = Formmode;
@@ -78,9 +78,9 @@ void formstate_pop() {
   Outer* o = stack;
   if (!o) return;
   stack = o->next;
-  // The lower layers first: hintcolors may point into this run's state.
   statrow = o->statrow;
-  hintcolors = o->hintcolors;
+  o->hintcolors[sizeof o->hintcolors - 1] = 0;
+  sethintcolors(o->hintcolors[0] ? o->hintcolors : nullptr);
   ed_allow = o->ed_allow, ed_more = o->ed_more, ed_showmode = o->ed_showmode;
   ed_arrowsleave = o->ed_arrowsleave, ed_insert = o->ed_insert;
   Formmode = o->formmode;
@@ -90,17 +90,9 @@ void formstate_pop() {
   mem_free(o);
 }
 
-void form_status(const char* text, int wait, int quiet) {
-  Dstr t = nullptr;
-  STRCPY(&t, text ? text : "");
-  statmsg(t, 0, "Б/Ч+", wait, quiet);
-  STRFREE(&t);
-}
+void form_status(const char* text, int wait, int quiet) { statmsg(text ? text : "", 0, "Б/Ч+", wait, quiet); }
 
-void status_clear() {
-  char empty[1] = {0};
-  statmsg(empty, 0, "Б/Ч+", 0, 1);
-}
+void status_clear() { statmsg("", 0, "Б/Ч+", 0, 1); }
 
 const char* form_colour(int k) {
   if (k < 1 || k > 4) k = 1;

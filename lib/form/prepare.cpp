@@ -124,10 +124,15 @@ void check_lengths(FormDef* f) {
 
 void fire(FormDef* f, const char* key) {
   std::int16_t out = 0;
-  key_lookup(f, f->key_triggers, &out, key);
+  Keytrg(f, f->key_triggers, &out, key);
 }
 
 }  // namespace
+
+int run_hook(FormDef* f, const char* name) {
+  const char* form = fs.form && *fs.form ? fs.form : fs.table;
+  return form && *form ? Formhook(f, name, form) : 0;
+}
 
 int form_prepare(FormDef** fp) {
   const char* formname = fs.form && *fs.form ? fs.form : fs.table;

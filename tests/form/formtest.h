@@ -183,7 +183,7 @@ struct FormTest : testing::Test {
     for (int off = 0; off < kVideoBytes; off++) vid_poke(off, 0);
     setcolor("Б/Ч,Ч/Б");
     statrow = 23;
-    hintcolors = nullptr;
+    sethintcolors(nullptr);
   }
 };
 
