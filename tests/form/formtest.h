@@ -42,7 +42,10 @@ inline void make_table(const std::string& name, const char* description, const s
     for (int i = 1; at <= r.size(); i++) {
       std::size_t bar = r.find('|', at);
       if (bar == std::string::npos) bar = r.size();
-      Putfld("", i, r.substr(at, bar - at).c_str());
+      std::string v = r.substr(at, bar - at);
+      Getfld("", i);
+      if (fldtype == 'N' && v.size() < fldlen) v.insert(0, fldlen - v.size(), ' ');  // numbers stand right
+      Putfld("", i, v.c_str());
       at = bar + 1;
     }
     Dbfappend();
