@@ -5,7 +5,6 @@
 #include <string>
 
 #include "form/formint.h"
-#include "screen/status.h"
 #include "support/dates.h"
 #include "support/dstr.h"
 
@@ -26,7 +25,7 @@ struct Scratch {
 };
 
 std::int16_t fail(std::int16_t* io, const char* message) {
-  statmsg(message, 1, "Б/Ч+", 0, 0);
+  form_status(message);
   return *io = -1;
 }
 
@@ -45,7 +44,7 @@ std::int16_t kdate(FormDef* f, Marr, std::int16_t* io) {
   text.resize(std::size_t(fieldlen(f, i)), ' ');
   if (text != v) fldstore(f, i, text.c_str());
   if (bad) {
-    statmsg("Неверная дата !!!", 1, "Б/Ч+", 0, 0);
+    form_status("Неверная дата !!!");
     *io = -1;
   } else {
     paintfld(f, i, 2, 0);

@@ -1,11 +1,9 @@
 // The library's trigger functions: the table and the field functions.
 #include <string>
 
-#include "form/form.h"
-#include "form/trg.h"
+#include "form/formint.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "screen/status.h"
 #include "support/decimal.h"
 #include "support/dstr.h"
 
@@ -25,7 +23,7 @@ static std::int16_t answer(std::int16_t* io, std::int16_t v) {
 }
 
 static std::int16_t fail(std::int16_t* io, const char* message) {
-  statmsg(message, 1, "Б/Ч+", 0, 0);
+  form_status(message);
   return answer(io, -1);
 }
 

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "form/form.h"
-#include "form/trg.h"
+#include "form/formint.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "screen/status.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
 
@@ -126,11 +124,11 @@ TrgFunc lookup(const char* name) {
 // form's last key, and the line is blank afterwards.
 void report(const char* prefix, const std::string& what) {
   std::string text = prefix + what;
-  statmsg(text.c_str(), 1, "Б/Ч+", 0, 0);
+  form_status(text.c_str());
   std::int16_t key = scr.lastkey;
   inkey(0);
   scr.lastkey = key;
-  statmsg("", 1, "Б/Ч", 0, 1);
+  status_clear();
 }
 
 // Where the run goes on after statement d left the out value: jumps right
