@@ -16,5 +16,5 @@ const char* fldvalue(const FormDef* f, int i) {
 
 void fldstore(FormDef* f, int i, const char* text) {
   set_value(f, i, text);
-  fs.modified = 1;
+  if (fs.mode != 2) fs.modified = 1;  // a query being typed is no record
 }

@@ -24,7 +24,7 @@ int Formhook(FormDef* f, const char* hook, const char* form);
 const char* fldvalue(const FormDef* f, int i);
 
 // Stores text as field i's value at the field's length (padded with
-// blanks or cut) and marks the record changed.
+// blanks or cut) and marks the record changed (outside query input).
 void fldstore(FormDef* f, int i, const char* text);
 
 // Shows field i's value at once in form colour k (1-4): at its row and

@@ -68,6 +68,7 @@ TEST_F(Trg, Builtins) {
       // Copies, at the target's length.
       {"dubpole X Y", 1, nullptr, 1, 0, 0, {{2, " 12"}}},
       {"dubpole y x", 1, nullptr, 1, 0, 0, {{1, "abc  "}}},
+      {"dubpole y x", 1, nullptr, 2, 0, 0, {{1, "abc  "}}},  // query input: no record changed
       {"dubpole X", 1, nullptr, 1, -1, -1, {}, "dubpole: Слишком мало параметров !"},
       {"dubpole X nosuch", 1, nullptr, 1, -1, -1, {}, "dubpole: Несуществующее поле !"},
       {"dubpole nosuch X", 1, nullptr, 1, -1, -1, {}, "dubpole: Несуществующее поле !"},
@@ -122,7 +123,7 @@ TEST_F(Trg, Builtins) {
     std::vector<std::string> want = before;
     for (auto& [i, v] : c.values) want[i - 1] = v;
     for (int i = 1; i <= 14; i++) EXPECT_EQ(f.value(i), want[i - 1]) << "field " << i;
-    EXPECT_EQ(fs.modified, c.values.empty() ? 0 : 1);
+    EXPECT_EQ(fs.modified, c.values.empty() || c.mode == 2 ? 0 : 1);
     EXPECT_EQ(fs.curfield, c.after < 0 ? c.cur : c.after);
     if (c.after >= 0) {
       EXPECT_EQ(scr.lastkey, 0);
