@@ -174,6 +174,8 @@ const ModeCase kCases[] = {
      kCustForm, kCust, kPreins, 0},
     {"PredelRefusesDelete", "B:cust;NOF9", "F9 ESC", 0, kCust, kCustForm, kCust, kPredel, 1},
     {"PrefrmRefusesForm", "B:cust", "", -1, kCust, kCustForm, kCust, kHooks, 1},
+    {"NestedFormReturnsIntact", "B:cust", "ENTER \"X\" F3 \"q\" ENTER ESC ENTER \"Z\" F2 ESC", 1,
+     changed(1, "0001|Xvanov|Zoscow|100.50|19900315"), alt("BKR:F3:nested")},
     // Block of three lines.
     {"BlockDownPastLastOpensNewLine", "B:cust;NK", "DOWN DOWN DOWN \"0004\" ENTER \"New\" ENTER ESC", 1, plus("0004|New|||"),
      kCust3},
@@ -199,15 +201,61 @@ TEST_P(Modes, Run) {
   make_table("other", "K,,C,3;", {"a", "b"});
   make_form("cust", c.form);
   make_form("custview", c.form);
+  make_form("other", "FN:K\nFL:3\nFD:3");
   Progfuncs = c.funcs;
   refuse_hook = c.hookvalue;
   Outcome r = run_form(c.formstring, c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
   EXPECT_EQ(r.result, c.result);
   EXPECT_EQ(records("cust.dbf"), c.after);
+  if (std::string(c.name) == "NestedFormReturnsIntact") {
+    std::vector<std::string> other = {"q", "b"};
+    EXPECT_EQ(records("other.dbf"), other);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Modes, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A run leaves the settings of the lower layers as it found them, its
+// own help colours included.
+TEST_F(FormTest, RunRestoresLowerSettings) {
+  make_table("other", "K,,C,3;", {"a"});
+  make_form("other", "FN:K\nFL:3\nFD:3");
+  Outcome r = run_child("\"q\" ENTER ESC", [] {
+    statrow = 21;
+    sethintcolors("Б/С,Ж/С");
+    ed_showmode = 1, ed_more = 1, ed_arrowsleave = 0;
+    Formmode = 1;
+    setcolor("Г/С");
+    int got = Formrun("B:other;NK;NSS:10;HC:Ж/Ч,Г/Ч;NS0;NOCUR;LROUT;NEW", nullptr);
+    bool same = statrow == 21 && std::string(hintcolors) == "Б/С,Ж/С" && ed_showmode == 1 && ed_more == 1 &&
+                ed_arrowsleave == 0 && Formmode == 1 && std::string(setcolor(nullptr)) == "Г/С";
+    return same ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  std::vector<std::string> other = {"a", "q"};  // NEW: a new record
+  EXPECT_EQ(records("other.dbf"), other);
+}
+
+// While a nested form runs, the status line is on its own row; the outer
+// form's messages are back on the outer row afterwards.
+TEST_F(FormTest, NestedFormMessagesOnItsRow) {
+  make_table("cust", kCustTable, kCust);
+  make_table("other", "K,,C,3;", {"a", "b"});
+  make_form("cust", alt("BKR:F3:nested"));
+  make_form("other", "FN:K\nFL:3\nFD:3");
+  Progfuncs = kFuncs;
+  Outcome inner = run_form("B:cust", "F3 PGUP PGUP");
+  EXPECT_EQ(inner.row(10), "Это первая запись !!!") << inner.dump();
+  Outcome outer = run_form("B:cust", "F3 ESC PGUP");
+  EXPECT_EQ(outer.row(23), "Это первая запись !!!") << outer.dump();
+  EXPECT_EQ(outer.row(10), "");
+}
 
 }  // namespace
