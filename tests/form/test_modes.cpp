@@ -2,6 +2,8 @@
 // keys, the write and escape questions, the options of the form string,
 // field flags, hooks, refusing triggers and a nested form.
 #include "form/formint.h"
+#include <filesystem>
+
 #include "formtest.h"
 #include "support/edition.h"
 
@@ -64,7 +66,37 @@ std::int16_t nested(FormDef*, Marr, std::int16_t* io) {
   *io = 0;
   return 0;
 }
-const TrgEntry kFuncs[] = {{"nine", nine}, {"nested", nested}, {"", nullptr}};
+std::int16_t skip(FormDef*, Marr, std::int16_t* io) {
+  *io = 1;
+  return 0;
+}
+std::int16_t refresh(FormDef*, Marr, std::int16_t* io) {
+  *io = 1;
+  return 0;
+}
+std::int16_t leave5(FormDef*, Marr, std::int16_t* io) {
+  *io = -5;
+  return 0;
+}
+const TrgEntry kFuncs[] = {{"nine", nine},   {"nested", nested}, {"skip", skip},
+                           {"refresh", refresh}, {"leave5", leave5}, {"", nullptr}};
+
+// rpath.dbf with the given directories (a null leaves the field out).
+void rpath(const char* root, const char* form, const char* base, const char* sprav) {
+  std::string desc;
+  std::string rec;
+  for (auto [name, v] : {std::pair{"ROOT", root}, {"FORM", form}, {"BASE", base}, {"SPRAV", sprav}}) {
+    if (!v) continue;
+    rec += (desc.empty() ? "" : "|") + std::string(v);
+    desc += std::string(name) + ",,C,20;";
+  }
+  make_table("rpath", desc.c_str(), {rec});
+}
+void cust_in(const char* dir) {
+  std::filesystem::create_directory(dir);
+  make_table(std::string(dir) + "/cust", kCustTable, kCust);
+  std::filesystem::remove("cust.dbf");
+}
 const TrgEntry kPreins[] = {{"preins", hook}, {"", nullptr}};
 const TrgEntry kPredel[] = {{"predel", hook}, {"", nullptr}};
 const TrgEntry kHooks[] = {{"preins", hook}, {"predel", hook}, {"prefrm", hook}, {"", nullptr}};
@@ -79,6 +111,10 @@ struct ModeCase {
   std::vector<std::string> before = kCust;
   const TrgEntry* funcs = kFuncs;
   int hookvalue = 0;
+  std::function<void()> setup = nullptr;  // files beside the table and the form
+  const char* file = "cust.dbf";          // the table checked afterwards
+  std::vector<std::string> after_flatin = {};  // when the editions differ
+  int result_flatin = -99;                     // -99: as in flatout
 };
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -176,7 +212,44 @@ const ModeCase kCases[] = {
     {"PrefrmRefusesForm", "B:cust", "", -1, kCust, kCustForm, kCust, kHooks, 1},
     {"NestedFormReturnsIntact", "B:cust", "ENTER \"X\" F3 \"q\" ENTER ESC ENTER \"Z\" F2 ESC", 1,
      changed(1, "0001|Xvanov|Zoscow|100.50|19900315"), alt("BKR:F3:nested")},
+    {"StoringBuiltinMarksChanged", "B:cust;NK", "ENTER ESC", 1, changed(1, "0001|Ivanov|0001|100.50|19900315"),
+     alt("FO:dubpole CODE CITY")},
+    {"EveryFieldPassedOverWaitsForKey", "B:cust", "ESC", 0, kCust, alt("FF:skip,skip,skip,skip,skip")},
+    {"NoEditEnds", "B:cust;NEDIT", "", 0, kCust},
+    // flatout hands the form an Esc that the bindings see; flatin ends at once.
+    {"NoEditVariant", "B:cust;NEDIT", "", 5, kCust, alt("BKR:ALL:leave5"), kCust, kFuncs, 0, nullptr, "cust.dbf", {}, 0},
+    {"LockedInNewRecordsWithChww", "B:cust;CHWW", "F6 \"9\" ENTER \"L\" F2 ESC", 1, plus("9|L|||"), alt("FJ:010000"),
+     kCust, kFuncs, 0, nullptr, "cust.dbf", plus("|L|||")},
+    {"IndexKeyFromItsFile", "B:cust;I:custcity", "ENTER \"X\" F2 ESC", 1, changed(2, "0002|Xetrov|Kiev|20.00|19851201"),
+     kCustForm, kCust, kFuncs, 0, [] {
+       Dbfuse("cust", "custcity", "CITY", 0);
+       Dbf_close("cust");
+     }},
+    {"IndexOrderSteps", "B:cust;I:custcity;VI:CITY", "PGDOWN PGDOWN ENTER \"X\" F2 ESC", 1,
+     changed(3, "0003|Xidorov|Moscow|7.25|20010101"), kCustForm},
+    {"FilterFromFormString", "B:cust;SF:CITY=Moscow", "PGDOWN ENTER \"X\" F2 ESC", 1,
+     changed(3, "0003|Xidorov|Moscow|7.25|20010101")},
+    {"StartRecord", "B:cust;FZ:2", "ENTER \"X\" F2 ESC", 1, changed(2, "0002|Xetrov|Kiev|20.00|19851201")},
+    {"StartField", "B:cust;NP:3", "\"X\" F2 ESC", 1, changed(1, "0001|Ivanov|Xoscow|100.50|19900315")},
+    {"BaseDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
+     kCustForm, kCust, kFuncs, 0, [] { cust_in("base.d"), rpath("r", "", "base.d", nullptr); }, "base.d/cust.dbf"},
+    {"FormDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
+     "FN:X", kCust, kFuncs, 0, [] {
+       std::filesystem::create_directory("forms.d");
+       testutil::spit("forms.d/cust.opf", kCustForm);
+       rpath("", "forms.d", "", nullptr);
+     }},
+    {"DirectoryTableWithoutFormField", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1,
+     changed(1, "0001|Xvanov|Moscow|100.50|19900315"), kCustForm, kCust, kFuncs, 0,
+     [] { cust_in("base.d"), rpath("r", nullptr, "base.d", nullptr); }, "base.d/cust.dbf"},
+    {"ReferenceDirectory", "B:cust;NK;SPRAV", "ENTER \"X\" ENTER ESC", 1,
+     changed(1, "0001|Xvanov|Moscow|100.50|19900315"), kCustForm, kCust, kFuncs, 0,
+     [] { cust_in("sp.d"), rpath("", "", "base.d", "sp.d"); }, "sp.d/cust.dbf"},
     // Block of three lines.
+    {"BlockWriteOnThirdLine", "B:cust", "DOWN DOWN ENTER \"X\" F2 ESC", 1, changed(3, "0003|Xidorov|Moscow|7.25|20010101"),
+     kCust3},
+    {"BlockBindingSettlesChangedLine", "B:cust;NK", "DOWN ENTER \"X\" F3 ESC", 1,
+     changed(2, "0002|Xetrov|Kiev|20.00|19851201"), kCust3 + "BKR:F3:refresh\n"},
     {"BlockDownPastLastOpensNewLine", "B:cust;NK", "DOWN DOWN DOWN \"0004\" ENTER \"New\" ENTER ESC", 1, plus("0004|New|||"),
      kCust3},
     {"BlockInsertBeforeCurrent", "B:cust;NK", "DOWN F4 \"0009\" ENTER \"Ins\" F2 ESC", 1,
@@ -198,6 +271,7 @@ struct Modes : FormTest, testing::WithParamInterface<ModeCase> {};
 TEST_P(Modes, Run) {
   const ModeCase& c = GetParam();
   make_table("cust", kCustTable, c.before);
+  if (c.setup) c.setup();
   make_table("other", "K,,C,3;", {"a", "b"});
   make_form("cust", c.form);
   make_form("custview", c.form);
@@ -206,8 +280,10 @@ TEST_P(Modes, Run) {
   refuse_hook = c.hookvalue;
   Outcome r = run_form(c.formstring, c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
-  EXPECT_EQ(r.result, c.result);
-  EXPECT_EQ(records("cust.dbf"), c.after);
+  int result = edition == Edition::flatin && c.result_flatin != -99 ? c.result_flatin : c.result;
+  EXPECT_EQ(r.result, result) << r.dump();
+  bool flatin = edition == Edition::flatin && !c.after_flatin.empty();
+  EXPECT_EQ(records(c.file), flatin ? c.after_flatin : c.after);
   if (std::string(c.name) == "NestedFormReturnsIntact") {
     std::vector<std::string> other = {"q", "b"};
     EXPECT_EQ(records("other.dbf"), other);
