@@ -23,7 +23,17 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> three = {"A|C|5|0", "B|N|3|1", "CC|N|12|2"};
 
+std::vector<std::string> twenty() {
+  std::vector<std::string> v;
+  for (int i = 1; i <= 20; i++) v.push_back("F" + std::to_string(i) + "|C|" + std::to_string(i) + "|0");
+  return v;
+}
+
 const ScreenCase kCases[] = {
+    {"NextBlockStartsAtLastLine", twenty(), "PGDOWN", {{5, "F18        C     18     0"}, {7, "F20        C     20     0"}, {8, ""}}},
+    {"LastBlockMessage", twenty(), "PGDOWN PGDOWN", {{23, "Это последний блок записей !!!"}, {5, "F18        C     18     0"}}},
+    {"FirstBlockMessage", twenty(), "PGUP", {{23, "Это первый блок записей !!!"}, {5, "F1         C      1     0"}}},
+    {"PreviousBlock", twenty(), "PGDOWN DOWN PGUP", {{5, "F1         C      1     0"}, {22, "F18        C     18     0"}}},
     {"BlockPaintedFromTop", three, "",
      {{2, "  Описание выгружаемого файла"},
       {4, " Имя поля Тип Длина Дес.знаков"},
