@@ -1,0 +1,262 @@
+// The reference-book functions of form scripts: sprav and spravn open a
+// list over another table and copy the chosen record into form fields.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "form/form.h"
+#include "form/listint.h"
+#include "index/ntx.h"
+#include "screen/editstate.h"
+#include "screen/keyboard.h"
+#include "screen/status.h"
+#include "support/dstr.h"
+#include "support/edition.h"
+#include "table/dbf.h"
+
+std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io);
+std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io);
+
+namespace {
+
+// Argument k (the list's item k + 1), null when omitted.
+const char* arg(Marr args, int k) { return k + 1 <= M_ALEN(args) ? (args[k + 1] ? args[k + 1] : "") : nullptr; }
+int nargs(Marr args) { return std::max(M_ALEN(args) - 1, 0); }
+
+void message(const char* text) {
+  Dstr t = nullptr;
+  STRCPY(&t, text);
+  statmsg(t, 0, kListMsg, 0, 0);
+  STRFREE(&t);
+}
+
+void message2(const char* a, const char* b, const char* c) {
+  Dstr t = nullptr;
+  STRCPYV(&t, a, b, c, nullptr);
+  message(t);
+  STRFREE(&t);
+}
+
+// F3, or the enter trigger of an empty field of a new record.
+bool acts(FormDef* f) {
+  if (keyis("CS")) return true;
+  if (fs.entering != 1 || Formmode != 0) return false;
+  int k = fs.curfield;
+  return k >= 1 && k <= M_ALEN(f->values) && ISZERO(f->values[k] ? f->values[k] : "");
+}
+
+const char* colour(int k, const char* fallback) { return fs.colours[k - 1] ? fs.colours[k - 1] : fallback; }
+
+int at(const Iarr a, int k) { return k >= 1 && k <= I_ALEN(a) ? a[k] : 0; }
+
+// The screen row of field k on the current block line.
+int field_row(FormDef* f, int k, int row) {
+  return flagset(f->fixed, k) ? row : row + (fs.curline - 1) * fs.rowstep;
+}
+
+// sprav paints row by row over the field's rows, widths characters each.
+void paint_rows(FormDef* f, int k) {
+  if (!flagset(f->shown, k)) return;
+  setcolor(colour(2, "Ч/Б,К/Б"));
+  const char* v = f->values[k];
+  int w = std::max(at(f->widths, k), 1), len = int(std::strlen(v));
+  int last = std::max(at(f->last_rows, k), at(f->rows, k));
+  for (int r = at(f->rows, k), off = 0; r <= last && off < len; r++, off += w)
+    vprint(field_row(f, k, r), at(f->columns, k), v + off, std::min(w, len - off));
+}
+
+// spravn paints the field in one piece.
+void paint_piece(FormDef* f, int k) {
+  if (!flagset(f->shown, k)) return;
+  setcolor(colour(3, "Б/Ч"));
+  int w = at(f->widths, k) > 0 ? at(f->widths, k) : int(std::strlen(f->values[k]));
+  vprint(field_row(f, k, at(f->rows, k)), at(f->columns, k), f->values[k], w);
+}
+
+// Stores a text into form field k at the field's length.
+void store(FormDef* f, int k, const char* text) {
+  int len = at(f->lengths, k) > 0 ? at(f->lengths, k) : int(std::strlen(f->values[k] ? f->values[k] : ""));
+  STRCPY(&f->values[k], text);
+  PADR(&f->values[k], len, ' ');
+  fs.modified = 1;
+}
+
+// FORMFIELD=TABLEFIELD items separated by ";", from the chosen record.
+void assign(FormDef* f, const char* items, const char* who, void (*paint)(FormDef*, int)) {
+  Marr list = nullptr, pair = nullptr;
+  int n = STRSPLIT(items, &list, ';');
+  for (int i = 1; i <= n; i++) {
+    if (STRSPLIT(list[i] ? list[i] : "", &pair, '=') < 2) continue;
+    int k = Formfield(f, pair[1] ? pair[1] : "");
+    if (k < 1) continue;
+    const char* from = pair[2] ? pair[2] : "";
+    if (!Fldnum(from)) {
+      message2(who, ": Нет поля в справочнике ", from);
+      continue;
+    }
+    store(f, k, Getfld(from, 0));
+    paint(f, k);
+  }
+  M_AFREE(&pair);
+  M_AFREE(&list);
+}
+
+// The names of a reference table and its index with the directory in
+// front (sprav only).
+void prefix_names(Dstr* table, Dstr* index) {
+  const char* dir = fs.spravdir;
+  if constexpr (edition == Edition::flatin) {
+    if (*table && (*table)[0] == '@') {
+      Dstr rest = nullptr;
+      STRCPY(&rest, *table + 1);
+      const char* p = fs.tabprefix ? fs.tabprefix : "";
+      STRCPYV(table, p, *p ? "\\" : "", rest, nullptr);
+      if (*index) {
+        STRCPYV(&rest, p, *p ? "\\" : "", *index, nullptr);
+        STRCPY(index, rest);
+      }
+      STRFREE(&rest);
+      return;
+    }
+  }
+  if (!dir || !*dir) return;
+  Dstr t = nullptr;
+  STRJOIN(&t, dir, *table);
+  STRCPY(table, t);
+  if (*index) {
+    STRJOIN(&t, dir, *index);
+    STRCPY(index, t);
+  }
+  STRFREE(&t);
+}
+
+// Opens the reference table (TABLE[*INDEX[*KEY]]) in an area of its own.
+// Returns the area name (owned by the caller) or null after a message.
+Dstr open_book(const char* spec, bool prefix, const char* who) {
+  Marr p = nullptr;
+  STRSPLIT(spec, &p, '*');
+  Dstr table = nullptr, index = nullptr, key = nullptr;
+  STRCPY(&table, M_ALEN(p) >= 1 ? p[1] : "");
+  if (M_ALEN(p) >= 2) STRCPY(&index, p[2]);
+  if (M_ALEN(p) >= 3) STRCPY(&key, p[3]);
+  M_AFREE(&p);
+  if (prefix) prefix_names(&table, &index);
+  Dstr file = nullptr, name = nullptr;
+  STRCPYV(&file, table ? table : "", ".dbf", nullptr);
+  if (!table || !FEXIST(file)) {
+    message2(who, ": Нет файла справочника ", file);
+  } else {
+    STRCPY(&name, Dbfuse(table, index, key, 0));
+  }
+  STRFREEV(&table, &index, &key, &file, nullptr);
+  return name;
+}
+
+// Closes the reference area and makes the form's area current again.
+void close_book(Dstr* name, Dstr* was) {
+  Dbf_close(*name);
+  if (*was) Dbfselect(*was);
+  STRFREEV(name, was, nullptr);
+}
+
+Dstr current_area() {
+  Dstr was = nullptr;
+  if (const char* n = Dbfname()) STRCPY(&was, n);
+  return was;
+}
+
+void box_of(Marr args, int b[4]) {
+  for (int i = 0; i < 4; i++) b[i] = int(std::strtol(arg(args, i + 2), nullptr, 10));
+}
+
+}  // namespace
+
+std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
+  *io = 0;
+  if (!acts(f)) return 0;
+  if (nargs(args) < 6) {
+    message("sprav: Слишком мало параметров !");
+    *io = -1;
+    return -1;
+  }
+  int b[4];
+  box_of(args, b);
+  Dstr start = nullptr;
+  const char* s7 = arg(args, 7);
+  if (!lv_none(s7)) {
+    const char* eq = std::strchr(s7, '=');
+    int k = eq ? Formfield(f, eq + 1) : -1;
+    if (k >= 1 && !ISZERO(f->values[k] ? f->values[k] : "")) {
+      Dstr v = nullptr;
+      STRCPY(&v, f->values[k]);
+      RTRIM(v);
+      SUBSTR(s7, &start, 1, int(eq - s7) + 1);
+      STRADD(&start, v);
+      STRFREE(&v);
+    }
+  }
+  Dstr was = current_area();
+  Dstr book = open_book(arg(args, 1), true, "sprav");
+  if (!book) {
+    STRFREEV(&start, &was, nullptr);
+    *io = -1;
+    return -1;
+  }
+  const char* low = arg(args, 12);
+  if (low && *low && low[0] != '-') Dbfscopekey(low, nullptr);
+  const char* filter = arg(args, 11);
+  if (!lv_none(filter)) {
+    Dbffilter(filter);
+    Ntxtop();
+  }
+  if (Dbfeof()) STRFREE(&start);
+  int chosen = Sellist(b[0], b[1], b[2], b[3], arg(args, 6), start, 0, arg(args, 9), arg(args, 10),
+                       arg(args, 13) != nullptr);
+  if (chosen && arg(args, 8)) assign(f, arg(args, 8), "sprav", paint_rows);
+  close_book(&book, &was);
+  STRFREE(&start);
+  *io = Formmode == 0 ? 1 : -1;
+  scr.lastkey = 0;
+  return 0;
+}
+
+std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io) {
+  *io = 0;
+  if (!acts(f)) return 0;
+  if (nargs(args) < 6) {
+    message("spravn: Слишком мало параметров !");
+    *io = -1;
+    return -1;
+  }
+  int b[4];
+  box_of(args, b);
+  const char* s7 = arg(args, 7);
+  int target = lv_none(s7) ? -1 : Formfield(f, s7);
+  Dstr was = current_area();
+  Dstr book = open_book(arg(args, 1), false, "spravn");
+  if (!book) {
+    STRFREE(&was);
+    *io = -1;
+    return -1;
+  }
+  if (const char* filter = arg(args, 11)) {
+    Dbffilter(filter);
+    Ntxtop();
+  }
+  const char* startrec = target >= 1 ? f->values[target] : nullptr;
+  std::int32_t chosen = Sellistn(b[0], b[1], b[2], b[3], arg(args, 6), startrec, 0, arg(args, 9), arg(args, 10));
+  if (chosen) {
+    if (arg(args, 8)) assign(f, arg(args, 8), "spravn", paint_piece);
+    if (target >= 1) {
+      Dstr n = nullptr;
+      LTOS(std::uint32_t(chosen), &n, std::max(at(f->lengths, target), 1), ' ');
+      store(f, target, n);
+      paint_piece(f, target);
+      STRFREE(&n);
+    }
+  }
+  close_book(&book, &was);
+  *io = -1;
+  scr.lastkey = 0;
+  return 0;
+}
