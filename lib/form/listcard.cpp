@@ -47,7 +47,7 @@ void Newcard(int* changed) {
   Iarr shown = nullptr;
   Marr caps = nullptr;
   card_fields(&shown, &caps);
-  int n = I_ALEN(shown);
+  int n = std::max(I_ALEN(shown), 0);
   if (n == 0) {
     SavedBlock box = msgbox("Нет полей для просмотра !", "Б/С+,Ж/С+", 0, -1, -1);
     anykey();

@@ -65,7 +65,10 @@ inline void make_table(const char* name, const char* desc, const std::vector<std
 
 inline std::vector<std::vector<std::string>> reference_records(int n) {
   std::vector<std::vector<std::string>> recs;
-  for (int i = 1; i <= n; i++) recs.push_back({code_of(i), name_of(i), std::to_string(i * 7)});
+  for (int i = 1; i <= n; i++) {
+    std::string qty = std::to_string(i * 7);
+    recs.push_back({code_of(i), name_of(i), std::string(5 - qty.size(), ' ') + qty});  // numbers right-aligned
+  }
   return recs;
 }
 
