@@ -20,26 +20,17 @@
 #include "screen/screen.h"
 #include "screen/status.h"
 #include "table/dbf.h"
+#include "form/reftable.h"
 #include "testutil.h"
 
 namespace listtest {
 
 inline constexpr int kRecords = 300;
 
-// Record i (from 1): CODE "0001".., NAME a surname and the number,
-// QTY i * 7. Every tenth name is upper case; no name begins with Щ.
-inline const char* const kSurnames[10] = {"Абрамов", "Борисов", "Волков", "Гусев",  "Дронов",
-                                          "Егоров",  "Жуков",   "Зуев",   "Иванов", "ИВАНЕНКО"};
-inline std::string code_of(int i) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04d", i);
-  return b;
-}
-inline std::string name_of(int i) {
-  char b[8];
-  std::snprintf(b, sizeof b, " %03d", i);
-  return kSurnames[(i - 1) % 10] + std::string(b);
-}
+using reftable::code_of;
+using reftable::name_of;
+inline constexpr const char* kRefDesc = reftable::kDesc;
+inline std::vector<std::vector<std::string>> reference_records(int n) { return reftable::records(n); }
 
 // Key scripts are UTF-8; the literals here are CP866.
 inline std::vector<int> parse(const std::string& script) {
@@ -51,28 +42,9 @@ inline std::vector<int> parse(const std::string& script) {
 
 inline void keys(const std::string& script) { headless_keys(parse(script)); }
 
-// Creates a table and appends the records through the engine.
 inline void make_table(const char* name, const char* desc, const std::vector<std::vector<std::string>>& recs) {
-  ASSERT_EQ(Dbf_creat(name, desc), 0);
-  Dbfuse(name, nullptr, nullptr, 0);
-  for (auto& r : recs) {
-    Dbfblank();
-    for (std::size_t i = 0; i < r.size(); i++) Putfld("", int(i) + 1, r[i].c_str());
-    Dbfappend();
-  }
-  Dbf_close(nullptr);
+  ASSERT_TRUE(reftable::make(name, desc, recs));
 }
-
-inline std::vector<std::vector<std::string>> reference_records(int n) {
-  std::vector<std::vector<std::string>> recs;
-  for (int i = 1; i <= n; i++) {
-    std::string qty = std::to_string(i * 7);
-    recs.push_back({code_of(i), name_of(i), std::string(5 - qty.size(), ' ') + qty});  // numbers right-aligned
-  }
-  return recs;
-}
-
-inline const char kRefDesc[] = "CODE,Код,C,4;NAME,Название,C,20;QTY,Количество,N,5";
 
 inline void close_all() {
   while (Curarea) Dbf_close(Dbfname());
