@@ -223,4 +223,63 @@ TEST_F(Queries, RowsCutInOneEdition) {
   }
 }
 
+// The plain flag drops F6 and F8 (and the hint line); Sellistn's flag only
+// the hint line.
+TEST_F(Queries, PlainListsIgnoreF6AndF8) {
+  open_ref();
+  keys("F8 F6 DOWN ENTER");
+  EXPECT_EQ(Sellist(kTop, kLeft, kBottom, kRight, "CODE+NAME", nullptr, 1, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(field("CODE"), "0002");
+  EXPECT_EQ(Queryvalues, nullptr);
+  keys("F8 \"%ИВАН\" F8 ENTER");
+  EXPECT_EQ(Sellistn(kTop, kLeft, kBottom, kRight, "NAME+CODE", nullptr, 1, nullptr, nullptr), 9);
+  EXPECT_EQ(cells(24, 0, 80), std::string(80, '\0'));
+}
+
+// The first record of an empty table, added from its empty list.
+TEST_F(Queries, NewCardOnAnEmptyList) {
+  close_all();
+  make_table("none", kRefDesc, {});
+  Dbfuse("none", nullptr, nullptr, 0);
+  keys("F6 \"0001\" F2 ENTER");
+  EXPECT_EQ(Sellist(kTop, kLeft, kBottom, kRight, "CODE+NAME", nullptr, 0, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(Dbfreccount(), 1);
+  EXPECT_EQ(field("CODE"), "0001");
+}
+
+// A query form of more fields than rows scrolls, with its marks.
+TEST_F(Queries, LongQueryFormScrolls) {
+  close_all();
+  std::string desc, fields;
+  for (int i = 1; i <= 25; i++) {
+    std::string n = "F" + std::to_string(100 + i).substr(1);
+    desc += n + ",Поле " + std::to_string(i) + ",C,3;";
+    fields += (i > 1 ? "+" : "") + n;
+  }
+  std::vector<std::string> rec;
+  for (int i = 1; i <= 25; i++) rec.push_back(std::to_string(i));
+  make_table("wide", desc.c_str(), {rec, std::vector<std::string>(25, "x")});
+  std::string down;
+  for (int i = 0; i < 22; i++) down += "DOWN ";
+  scrtest::Snapshot s = scrtest::when_keys_run_out([&] {
+    Dbfuse("wide", nullptr, nullptr, 0);
+    keys("F8 " + down);
+    Sellist(kTop, kLeft, kBottom, kRight, fields.c_str(), nullptr, 0, nullptr, nullptr, 0);
+  });
+  ASSERT_TRUE(s.ok);
+  // Box 1-21, 19 rows; the caption of field 23 on the last row, marks both ways.
+  int left = (79 - (7 + 3 + 3)) / 2, mark = left + 1 + 7 + 1 + 3;
+  EXPECT_EQ(s.ch(1, left), 0xC9);
+  EXPECT_EQ(s.text(20, left + 1, 7), "Поле 23");
+  EXPECT_EQ(s.text(2, left + 1, 7), "Поле 5 ");
+  EXPECT_EQ(s.ch(2, mark), 0x18);
+  EXPECT_EQ(s.ch(20, mark), 0x19);
+
+  Dbfuse("wide", nullptr, nullptr, 0);
+  keys("F8 " + down + "DOWN DOWN DOWN \"x\" F8 ENTER");
+  EXPECT_EQ(Sellist(kTop, kLeft, kBottom, kRight, fields.c_str(), nullptr, 0, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(Dbfrecno(), 2);
+  EXPECT_EQ(tones(), 1);  // Down on the last field
+}
+
 }  // namespace
