@@ -16,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
+
+using bench::figure;
+using bench::next;
+using bench::now;
 
 namespace {
 
@@ -26,25 +31,6 @@ constexpr int kRecords = 1000000;
 constexpr int kSpill = 2500000;  // 35-byte keys: about 97 MB of entries
 constexpr int kSeeks = 100000;
 constexpr int kAppends = 100000;
-
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const std::string& name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name.c_str(), value, unit);
-  std::fflush(stdout);
-}
-
-unsigned long long rng = 88172645463325252ull;
-unsigned next() {
-  rng ^= rng << 13;
-  rng ^= rng >> 7;
-  rng ^= rng << 17;
-  return static_cast<unsigned>(rng >> 11);
-}
 
 // Key i of n in one of the orders; letters and digits, CP866 letters too.
 std::string key(const char* kind, int i, int n, int len) {

@@ -14,32 +14,18 @@
 #include <vector>
 
 #include "form/lists.h"
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "platform/keytable.h"
 #include "platform/speaker.h"
 #include "table/dbf.h"
 
+using bench::figure;
+using bench::next;
+using bench::now;
+
 namespace {
-
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const std::string& name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name.c_str(), value, unit);
-  std::fflush(stdout);
-}
-
-unsigned long long rng = 88172645463325252ull;
-unsigned next() {
-  rng ^= rng << 13;
-  rng ^= rng >> 7;
-  rng ^= rng << 17;
-  return static_cast<unsigned>(rng >> 11);
-}
 
 const char kUpper[] = "АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЭЮЯ";  // no Щ, Ъ, Ы, Ь
 

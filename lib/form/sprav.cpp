@@ -165,22 +165,27 @@ Dstr current_area() {
   return was;
 }
 
-void box_of(Marr args, int b[4]) {
-  for (int i = 0; i < 4; i++) b[i] = int(std::strtol(arg(args, i + 2), nullptr, 10));
+// What both functions do first: whether to act at all, the argument
+// count, and the box from arguments 2-5. False when they are done: *io
+// and *result are set.
+bool begin(FormDef* f, Marr args, const char* few, int box[4], std::int16_t* io, std::int16_t* result) {
+  *io = *result = 0;
+  if (!acts(f)) return false;
+  if (nargs(args) < 6) {
+    message(few);
+    *io = *result = -1;
+    return false;
+  }
+  for (int i = 0; i < 4; i++) box[i] = int(std::strtol(arg(args, i + 2), nullptr, 10));
+  return true;
 }
 
 }  // namespace
 
 std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
-  *io = 0;
-  if (!acts(f)) return 0;
-  if (nargs(args) < 6) {
-    message("sprav: Слишком мало параметров !");
-    *io = -1;
-    return -1;
-  }
   int b[4];
-  box_of(args, b);
+  std::int16_t result;
+  if (!begin(f, args, "sprav: Слишком мало параметров !", b, io, &result)) return result;
   Dstr start = nullptr;
   const char* s7 = arg(args, 7);
   if (!lv_none(s7)) {
@@ -221,15 +226,9 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
 }
 
 std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io) {
-  *io = 0;
-  if (!acts(f)) return 0;
-  if (nargs(args) < 6) {
-    message("spravn: Слишком мало параметров !");
-    *io = -1;
-    return -1;
-  }
   int b[4];
-  box_of(args, b);
+  std::int16_t result;
+  if (!begin(f, args, "spravn: Слишком мало параметров !", b, io, &result)) return result;
   const char* s7 = arg(args, 7);
   int target = lv_none(s7) ? -1 : Formfield(f, s7);
   Dstr was = current_area();

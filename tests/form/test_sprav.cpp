@@ -2,6 +2,7 @@
 // the table "main", with the reference table "ref" of the list tests.
 #include <filesystem>
 
+#include "cardform.h"
 #include "listtest.h"
 
 #include "support/edition.h"
@@ -14,46 +15,14 @@ using namespace listtest;
 namespace {
 
 // The form's fields: name, length, width, row, last row, column, shown.
-struct FieldSpec {
-  const char* name;
-  int length, width, row, last, col;
-  bool shown;
-};
-const FieldSpec kForm[] = {
+const std::vector<cardform::Field> kForm = {
     {"FCODE", 4, 4, 5, 5, 10, true},
     {"FNAME", 10, 5, 5, 6, 30, true},  // painted over two rows, five a row
     {"FNUM", 6, 6, 8, 8, 10, false},
 };
 
-struct Form {
-  FormDef f{};
-  std::string shown = std::string(1, '\0');
-  Form() {
-    for (const FieldSpec& s : kForm) {
-      M_AADD(&f.names, s.name);
-      M_AADD(&f.values, std::string(std::size_t(s.length), ' ').c_str());
-      I_AADD(&f.lengths, s.length);
-      I_AADD(&f.widths, s.width);
-      I_AADD(&f.rows, s.row);
-      I_AADD(&f.last_rows, s.last);
-      I_AADD(&f.columns, s.col);
-      shown += s.shown ? '\1' : '\0';
-    }
-    f.shown = {shown.data(), int(shown.size())};
-  }
-  ~Form() {
-    M_AFREEV(&f.names, &f.values, nullptr);
-    I_AFREE(&f.lengths);
-    I_AFREE(&f.widths);
-    I_AFREE(&f.rows);
-    I_AFREE(&f.last_rows);
-    I_AFREE(&f.columns);
-  }
-  void set(int k, const char* v) {
-    STRCPY(&f.values[k], v);
-    PADR(&f.values[k], kForm[k - 1].length, ' ');
-  }
-  std::string get(int k) const { return f.values[k]; }
+struct Form : cardform::Card {
+  Form() : Card(kForm) {}
 };
 
 struct Sprav : ListTest {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "form/cardform.h"
 #include "form/formfallback.h"
 #include "form/reftable.h"
 #include "platform/charset.h"
@@ -20,27 +21,7 @@ std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io);
 
 namespace {
 
-struct Field {
-  const char* name;
-  int length, row, col;
-};
-const Field kCard[] = {{"FCODE", 4, 4, 12}, {"FNAME", 20, 5, 12}, {"FNUM", 6, 6, 12}};
-
-FormDef card{};
-std::string shown = std::string(1, '\0') + "\1\1\1";
-
-void make_card() {
-  for (const Field& f : kCard) {
-    M_AADD(&card.names, f.name);
-    M_AADD(&card.values, std::string(std::size_t(f.length), ' ').c_str());
-    I_AADD(&card.lengths, f.length);
-    I_AADD(&card.widths, f.length);
-    I_AADD(&card.rows, f.row);
-    I_AADD(&card.last_rows, f.row);
-    I_AADD(&card.columns, f.col);
-  }
-  card.shown = {shown.data(), int(shown.size())};
-}
+cardform::Card card({{"FCODE", 4, 4, 4, 4, 12, true}, {"FNAME", 20, 20, 5, 5, 12, true}, {"FNUM", 6, 6, 6, 6, 12, true}});
 
 void paint() {
   setcolor("Б/Ч");
@@ -50,7 +31,7 @@ void paint() {
   vprint(5, 2, "Имя   :", 80);
   vprint(6, 2, "Номер :", 80);
   setcolor("Ч/Б");
-  for (int k = 1; k <= 3; k++) vprint(kCard[k - 1].row, kCard[k - 1].col, card.values[k], 80);
+  for (int k = 1; k <= 3; k++) vprint(card.fields[k - 1].row, card.fields[k - 1].col, card.get(k).c_str(), 80);
 }
 
 void call(std::int16_t (*fn)(FormDef*, Marr, std::int16_t*), const char* label, const std::vector<const char*>& args) {
@@ -58,10 +39,10 @@ void call(std::int16_t (*fn)(FormDef*, Marr, std::int16_t*), const char* label, 
   for (const char* s : args) M_AADD(&a, s);
   scr.lastkey = std::int16_t(keycode("CS"));
   std::int16_t io = 0;
-  fn(&card, a, &io);
+  fn(&card.f, a, &io);
   M_AFREE(&a);
-  demo::log_line(std::string(label) + " " + cp866_to_utf8(card.values[1]) + "|" + cp866_to_utf8(card.values[2]) +
-                 "|" + cp866_to_utf8(card.values[3]));
+  demo::log_line(std::string(label) + " " + cp866_to_utf8(card.get(1)) + "|" + cp866_to_utf8(card.get(2)) + "|" +
+                 cp866_to_utf8(card.get(3)));
 }
 
 }  // namespace
@@ -71,7 +52,6 @@ int main(int argc, char** argv) {
   if (!FEXIST("ref.dbf")) reftable::make("ref", reftable::kDesc, reftable::records(300));
   reftable::make("main", "FCODE,,C,4;FNAME,,C,20;FNUM,,C,6", {});
   Dbfuse("main", nullptr, nullptr, 0);
-  make_card();
   fs.curline = fs.rowstep = 1;
   paint();
   curset(25, 0);
