@@ -228,10 +228,7 @@ void lv_move(ListView& v, int what) {
 void lv_message(ListView& v, const char* text) {
   lv_unmessage(v);
   v.msgunder = saves(statrow, 0, statrow, 79);
-  Dstr t = nullptr;
-  STRCPY(&t, text);
-  statmsg(t, 0, kListMsg, 0, 0);
-  STRFREE(&t);
+  statmsg(text, 0, kListMsg, 0, 0);
 }
 
 void lv_unmessage(ListView& v) {

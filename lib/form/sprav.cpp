@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "form/form.h"
+#include "form/formint.h"
 #include "form/listint.h"
 #include "index/ntx.h"
 #include "screen/editstate.h"
@@ -14,75 +14,28 @@
 #include "support/edition.h"
 #include "table/dbf.h"
 
-std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io);
-std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io);
-
 namespace {
 
 // Argument k (the list's item k + 1), null when omitted.
 const char* arg(Marr args, int k) { return k + 1 <= M_ALEN(args) ? (args[k + 1] ? args[k + 1] : "") : nullptr; }
 int nargs(Marr args) { return std::max(M_ALEN(args) - 1, 0); }
 
-void message(const char* text) {
-  Dstr t = nullptr;
-  STRCPY(&t, text);
-  statmsg(t, 0, kListMsg, 0, 0);
-  STRFREE(&t);
-}
-
-void message2(const char* a, const char* b, const char* c) {
+void message3(const char* a, const char* b, const char* c) {
   Dstr t = nullptr;
   STRCPYV(&t, a, b, c, nullptr);
-  message(t);
+  form_status(t);
   STRFREE(&t);
 }
 
 // F3, or the enter trigger of an empty field of a new record.
 bool acts(FormDef* f) {
-  if (keyis("CS")) return true;
-  if (fs.entering != 1 || Formmode != 0) return false;
-  int k = fs.curfield;
-  return k >= 1 && k <= M_ALEN(f->values) && ISZERO(f->values[k] ? f->values[k] : "");
-}
-
-const char* colour(int k, const char* fallback) { return fs.colours[k - 1] ? fs.colours[k - 1] : fallback; }
-
-int at(const Iarr a, int k) { return k >= 1 && k <= I_ALEN(a) ? a[k] : 0; }
-
-// The screen row of field k on the current block line.
-int field_row(FormDef* f, int k, int row) {
-  return flagset(f->fixed, k) ? row : row + (fs.curline - 1) * fs.rowstep;
-}
-
-// sprav paints row by row over the field's rows, widths characters each.
-void paint_rows(FormDef* f, int k) {
-  if (!flagset(f->shown, k)) return;
-  setcolor(colour(2, "Ч/Б,К/Б"));
-  const char* v = f->values[k];
-  int w = std::max(at(f->widths, k), 1), len = int(std::strlen(v));
-  int last = std::max(at(f->last_rows, k), at(f->rows, k));
-  for (int r = at(f->rows, k), off = 0; r <= last && off < len; r++, off += w)
-    vprint(field_row(f, k, r), at(f->columns, k), v + off, std::min(w, len - off));
-}
-
-// spravn paints the field in one piece.
-void paint_piece(FormDef* f, int k) {
-  if (!flagset(f->shown, k)) return;
-  setcolor(colour(3, "Б/Ч"));
-  int w = at(f->widths, k) > 0 ? at(f->widths, k) : int(std::strlen(f->values[k]));
-  vprint(field_row(f, k, at(f->rows, k)), at(f->columns, k), f->values[k], w);
-}
-
-// Stores a text into form field k at the field's length.
-void store(FormDef* f, int k, const char* text) {
-  int len = at(f->lengths, k) > 0 ? at(f->lengths, k) : int(std::strlen(f->values[k] ? f->values[k] : ""));
-  STRCPY(&f->values[k], text);
-  PADR(&f->values[k], len, ' ');
-  fs.modified = 1;
+  return keyis("CS") || (fs.entering == 1 && Formmode == 0 && ISZERO(fldvalue(f, fs.curfield)));
 }
 
 // FORMFIELD=TABLEFIELD items separated by ";", from the chosen record.
-void assign(FormDef* f, const char* items, const char* who, void (*paint)(FormDef*, int)) {
+// The values are stored at the form field's length; sprav paints a field
+// row by row in colour 2, spravn in one piece in colour 3.
+void assign(FormDef* f, const char* items, const char* who, bool rowwise) {
   Marr list = nullptr, pair = nullptr;
   int n = STRSPLIT(items, &list, ';');
   for (int i = 1; i <= n; i++) {
@@ -91,11 +44,11 @@ void assign(FormDef* f, const char* items, const char* who, void (*paint)(FormDe
     if (k < 1) continue;
     const char* from = pair[2] ? pair[2] : "";
     if (!Fldnum(from)) {
-      message2(who, ": Нет поля в справочнике ", from);
+      message3(who, ": Нет поля в справочнике ", from);
       continue;
     }
-    store(f, k, Getfld(from, 0));
-    paint(f, k);
+    fldstore(f, k, Getfld(from, 0));
+    paintfld(f, k, rowwise ? 2 : 3, rowwise);
   }
   M_AFREE(&pair);
   M_AFREE(&list);
@@ -144,7 +97,7 @@ Dstr open_book(const char* spec, bool prefix, const char* who) {
   Dstr file = nullptr, name = nullptr;
   STRCPYV(&file, table ? table : "", ".dbf", nullptr);
   if (!table || !FEXIST(file)) {
-    message2(who, ": Нет файла справочника ", file);
+    message3(who, ": Нет файла справочника ", file);
   } else {
     STRCPY(&name, Dbfuse(table, index, key, 0));
   }
@@ -172,7 +125,7 @@ bool begin(FormDef* f, Marr args, const char* few, int box[4], std::int16_t* io,
   *io = *result = 0;
   if (!acts(f)) return false;
   if (nargs(args) < 6) {
-    message(few);
+    form_status(few);
     *io = *result = -1;
     return false;
   }
@@ -191,9 +144,9 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
   if (!lv_none(s7)) {
     const char* eq = std::strchr(s7, '=');
     int k = eq ? Formfield(f, eq + 1) : -1;
-    if (k >= 1 && !ISZERO(f->values[k] ? f->values[k] : "")) {
+    if (k >= 1 && !ISZERO(fldvalue(f, k))) {
       Dstr v = nullptr;
-      STRCPY(&v, f->values[k]);
+      STRCPY(&v, fldvalue(f, k));
       RTRIM(v);
       SUBSTR(s7, &start, 1, int(eq - s7) + 1);
       STRADD(&start, v);
@@ -217,7 +170,7 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
   if (Dbfeof()) STRFREE(&start);
   int chosen = Sellist(b[0], b[1], b[2], b[3], arg(args, 6), start, 0, arg(args, 9), arg(args, 10),
                        arg(args, 13) != nullptr);
-  if (chosen && arg(args, 8)) assign(f, arg(args, 8), "sprav", paint_rows);
+  if (chosen && arg(args, 8)) assign(f, arg(args, 8), "sprav", true);
   close_book(&book, &was);
   STRFREE(&start);
   *io = Formmode == 0 ? 1 : -1;
@@ -242,15 +195,15 @@ std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io) {
     Dbffilter(filter);
     Ntxtop();
   }
-  const char* startrec = target >= 1 ? f->values[target] : nullptr;
+  const char* startrec = target >= 1 ? fldvalue(f, target) : nullptr;
   std::int32_t chosen = Sellistn(b[0], b[1], b[2], b[3], arg(args, 6), startrec, 0, arg(args, 9), arg(args, 10));
   if (chosen) {
-    if (arg(args, 8)) assign(f, arg(args, 8), "spravn", paint_piece);
+    if (arg(args, 8)) assign(f, arg(args, 8), "spravn", false);
     if (target >= 1) {
       Dstr n = nullptr;
-      LTOS(std::uint32_t(chosen), &n, std::max(at(f->lengths, target), 1), ' ');
-      store(f, target, n);
-      paint_piece(f, target);
+      LTOS(std::uint32_t(chosen), &n, fieldlen(f, target), ' ');
+      fldstore(f, target, n);
+      paintfld(f, target, 3, 0);
       STRFREE(&n);
     }
   }

@@ -144,6 +144,10 @@ inline char* Getfld(const char* name, int number) {
   return Getfld_other(name, number);
 }
 int Fldnum(const char* name);
+// The current table's field count, 0 when none is open. Getfld and Putfld
+// end the run on a number beyond the fields: a caller that takes field
+// numbers from a description checks them against this first.
+int Fldcount();
 int Putfld(const char* name, int number, const char* text);
 
 // Creating and changing tables.

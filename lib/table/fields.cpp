@@ -56,6 +56,8 @@ int Fldnum(const char* name) {
   return i + 1;
 }
 
+int Fldcount() { return Curarea ? Curarea->nfields : 0; }
+
 int Putfld(const char* name, int number, const char* text) {
   WorkArea* a = Curarea;
   if (!a) return -1;

@@ -75,7 +75,7 @@ struct ListTest : testing::Test {
     for (int off = 0; off < kVideoBytes; off++) vid_poke(off, 0);
     setcolor("Б/Ч,Ч/Б");
     statrow = 23;
-    hintcolors = nullptr;
+    sethintcolors(nullptr);
     scr.lastkey = 0;
     Formmode = 1;
     M_AFREE(&Queryvalues);

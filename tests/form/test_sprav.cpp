@@ -5,10 +5,8 @@
 #include "cardform.h"
 #include "listtest.h"
 
+#include "form/trg.h"
 #include "support/edition.h"
-
-std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io);
-std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io);
 
 using namespace listtest;
 
@@ -37,6 +35,8 @@ struct Sprav : ListTest {
     fs.modified = 0;
     STRFREE(&fs.spravdir);
     STRFREE(&fs.tabprefix);
+    STRCPY(&fs.colours[1], "Ч/Б,К/Б");
+    STRCPY(&fs.colours[2], "Б/Ч");
   }
   void TearDown() override {
     STRFREE(&fs.spravdir);

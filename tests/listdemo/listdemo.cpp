@@ -8,16 +8,13 @@
 
 #include "demo.h"
 #include "form/cardform.h"
-#include "form/formfallback.h"
+#include "form/trg.h"
 #include "form/reftable.h"
 #include "platform/charset.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "support/dstr.h"
 #include "table/dbf.h"
-
-std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io);
-std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io);
 
 namespace {
 

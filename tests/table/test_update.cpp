@@ -63,7 +63,9 @@ TEST_F(UpdateTest, PutfldCutsAndBlanks) {
 
 TEST_F(UpdateTest, MissingFieldsEndTheRun) {
   copy_fixture("clients.dbf");
+  EXPECT_EQ(Fldcount(), 0);
   Dbfuse("clients", nullptr, nullptr, 0);
+  EXPECT_EQ(Fldcount(), 5);  // numbers up to it are safe
   struct Case {
     std::function<void()> call;
     int code;
