@@ -105,11 +105,12 @@ TEST_F(Lists, SellistnLetterSearch) {
       {true, true, "DOWN \"щ\" ENTER", 11, true}, // and the list stays where it was
       {true, true, "\"x\" ENTER", 1, false},      // Latin letters do nothing
       {false, false, "\"и\" ENTER", 1, false},    // no index: nothing to seek in
+      {false, true, "\"и\" ENTER", 1, false},     // a placeholder index neither
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    if (c.index) open_ref(c.byname);
-    else Dbfuse("ref", nullptr, nullptr, 0);
+    if (c.byname) open_ref(true);
+    else Dbfuse("ref", c.index ? "0" : nullptr, c.index ? "0" : nullptr, 0);
     spk_clear_log();
     keys(c.keys);
     EXPECT_EQ(Sellistn(kTop, kLeft, kBottom, kRight, "NAME+CODE", nullptr, 0, nullptr, nullptr), c.chosen);
