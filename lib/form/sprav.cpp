@@ -84,8 +84,8 @@ void prefix_names(Dstr* table, Dstr* index) {
 }
 
 // Opens the reference table (TABLE[*INDEX[*KEY]]) in an area of its own.
-// Returns the area name (owned by the caller) or null after a message.
-Dstr open_book(const char* spec, bool prefix, const char* who) {
+// False after a message when the table is not there.
+bool open_book(const char* spec, bool prefix, const char* who) {
   Marr p = nullptr;
   STRSPLIT(spec, &p, '*');
   Dstr table = nullptr, index = nullptr, key = nullptr;
@@ -94,22 +94,22 @@ Dstr open_book(const char* spec, bool prefix, const char* who) {
   if (M_ALEN(p) >= 3) STRCPY(&key, p[3]);
   M_AFREE(&p);
   if (prefix) prefix_names(&table, &index);
-  Dstr file = nullptr, name = nullptr;
+  Dstr file = nullptr;
   STRCPYV(&file, table ? table : "", ".dbf", nullptr);
-  if (!table || !FEXIST(file)) {
-    message3(who, ": Нет файла справочника ", file);
-  } else {
-    STRCPY(&name, Dbfuse(table, index, key, 0));
-  }
+  bool there = table && FEXIST(file);
+  if (!there) message3(who, ": Нет файла справочника ", file);
+  else Dbfuse(table, index, key, 0);
   STRFREEV(&table, &index, &key, &file, nullptr);
-  return name;
+  return there;
 }
 
-// Closes the reference area and makes the form's area current again.
-void close_book(Dstr* name, Dstr* was) {
-  Dbf_close(*name);
+// Closes the reference area, which is still the current one (a form on a
+// table of the same name keeps its own), and makes the form's area
+// current again.
+void close_book(Dstr* was) {
+  Dbf_close(nullptr);
   if (*was) Dbfselect(*was);
-  STRFREEV(name, was, nullptr);
+  STRFREE(was);
 }
 
 Dstr current_area() {
@@ -154,8 +154,7 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
     }
   }
   Dstr was = current_area();
-  Dstr book = open_book(arg(args, 1), true, "sprav");
-  if (!book) {
+  if (!open_book(arg(args, 1), true, "sprav")) {
     STRFREEV(&start, &was, nullptr);
     *io = -1;
     return -1;
@@ -171,7 +170,7 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
   int chosen = Sellist(b[0], b[1], b[2], b[3], arg(args, 6), start, 0, arg(args, 9), arg(args, 10),
                        arg(args, 13) != nullptr);
   if (chosen && arg(args, 8)) assign(f, arg(args, 8), "sprav", true);
-  close_book(&book, &was);
+  close_book(&was);
   STRFREE(&start);
   *io = Formmode == 0 ? 1 : -1;
   scr.lastkey = 0;
@@ -185,8 +184,7 @@ std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io) {
   const char* s7 = arg(args, 7);
   int target = lv_none(s7) ? -1 : Formfield(f, s7);
   Dstr was = current_area();
-  Dstr book = open_book(arg(args, 1), false, "spravn");
-  if (!book) {
+  if (!open_book(arg(args, 1), false, "spravn")) {
     STRFREE(&was);
     *io = -1;
     return -1;
@@ -207,7 +205,7 @@ std::int16_t spravn(FormDef* f, Marr args, std::int16_t* io) {
       STRFREE(&n);
     }
   }
-  close_book(&book, &was);
+  close_book(&was);
   *io = -1;
   scr.lastkey = 0;
   return 0;

@@ -178,6 +178,19 @@ TEST_F(Sprav, Failures) {
   EXPECT_EQ(cells(23, 0, int(few.size())), few);
 }
 
+// A reference book on the form's own table: the form's area stays open.
+TEST_F(Sprav, BookOnTheFormsOwnTable) {
+  AreaSlot* form_area = Curslot;
+  Form form;
+  Call r = run(sprav, form, {"sprav", "main", "2", "10", "20", "70", "FCODE+FNAME", "0", "FNAME=FNAME"}, "ENTER");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(form.get(2), pad("x", 10));
+  EXPECT_EQ(Curslot, form_area);
+  ASSERT_NE(Curarea, nullptr);
+  EXPECT_STREQ(Dbfname(), "main");
+  EXPECT_EQ(Dbfreccount(), 1);
+}
+
 TEST_F(Sprav, FilterScopeKeepAndEscape) {
   struct Case {
     std::vector<std::string> args;
