@@ -275,7 +275,16 @@ void finish(FormDef** fp, FormDef** hand) {
 
 }  // namespace
 
+// The work area current when the run began is current again after it,
+// so that a form run from a trigger leaves the outer form's table current.
+static void reselect(Dstr* area) {
+  if (*area && **area) Dbfselect(*area);
+  STRFREE(area);
+}
+
 int Formrun(const char* formstring, FormDef** hand) {
+  Dstr outer = nullptr;
+  STRCPY(&outer, Dbfname());
   formstate_push();
   formstring_parse(formstring);
   lower_settings();
@@ -287,6 +296,7 @@ int Formrun(const char* formstring, FormDef** hand) {
     Formfree(&f);
     if (fs.savedscreen) rests(fs.savedscreen), fs.savedscreen = nullptr;
     formstate_pop();
+    reselect(&outer);
     return -1;
   }
   if (fs.noread) {
@@ -297,6 +307,7 @@ int Formrun(const char* formstring, FormDef** hand) {
       Formfree(&f);
     }
     formstate_pop();
+    reselect(&outer);
     return 0;
   }
   start(f, hand);
@@ -357,5 +368,6 @@ int Formrun(const char* formstring, FormDef** hand) {
   finish(&f, hand);
   result += fs.written;
   formstate_pop();
+  reselect(&outer);
   return result;
 }

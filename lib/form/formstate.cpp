@@ -21,6 +21,7 @@ struct Outer {
   char hintcolors[kHintColoursSize];
   int ed_allow, ed_more, ed_showmode, ed_arrowsleave, ed_insert;
   int formmode;
+  std::int16_t lastkey;
   char colours[16];
   Outer* next;
 };
@@ -65,6 +66,7 @@ void formstate_push() {
   o->ed_allow = ed_allow, o->ed_more = ed_more, o->ed_showmode = ed_showmode;
   o->ed_arrowsleave = ed_arrowsleave, o->ed_insert = ed_insert;
   o->formmode = Formmode;
+  o->lastkey = scr.lastkey;
   const char* c = setcolor(nullptr);
   std::strncpy(o->colours, c ? c : "", sizeof o->colours - 1);
   o->colours[sizeof o->colours - 1] = 0;
@@ -84,6 +86,7 @@ void formstate_pop() {
   ed_allow = o->ed_allow, ed_more = o->ed_more, ed_showmode = o->ed_showmode;
   ed_arrowsleave = o->ed_arrowsleave, ed_insert = o->ed_insert;
   Formmode = o->formmode;
+  scr.lastkey = o->lastkey;  // the outer form goes on with its own key
   if (o->colours[0]) setcolor(o->colours);
   release(&fs);
   fs = o->state;

@@ -44,7 +44,8 @@ void paint_one(FormDef* f, int i, int line) {
   for (int r = first, at = 0; r <= last; r++, at += w) put(r, f->columns[i], at < len ? v + at : "", w);
 }
 
-// Paints the fields of one line with the buffers as they stand.
+// Paints the fields of one line with the buffers as they stand; fixed
+// fields only when the line is painted alone (they show its record).
 void paint_line(FormDef* f, int line, bool single) {
   int n = Formfields(f);
   const char* base = setcolor(nullptr);
@@ -134,7 +135,7 @@ void paint_field(FormDef* f, int i, int line, const char* colour) {
 // hold unsettled changes (or a query being typed) are kept.
 void paint_lines(std::int32_t top, FormDef* f, int line) {
   if (line > 0) {
-    paint_line(f, line, fs.lines == 1);
+    paint_line(f, line, true);
     return;
   }
   int n = Formfields(f);
@@ -206,6 +207,6 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   } else {
     load_buffers(f);
   }
-  paint_line(f, fs.curline, fs.lines == 1);
+  paint_line(f, fs.curline, true);
   if (fs.mode == 2) fs.modified = 0;
 }

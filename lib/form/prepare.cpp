@@ -127,17 +127,8 @@ void fire(FormDef* f, const char* key) {
   Keytrg(f, f->key_triggers, &out, key);
 }
 
-}  // namespace
-
-int run_hook(FormDef* f, const char* name) {
-  const char* form = fs.form && *fs.form ? fs.form : fs.table;
-  return form && *form ? Formhook(f, name, form) : 0;
-}
-
-int form_prepare(FormDef** fp) {
-  const char* formname = fs.form && *fs.form ? fs.form : fs.table;
+int prepare(FormDef** fp, const char* formname) {
   if (formname && *formname && run_hook(*fp, "prefrm")) return -1;
-
   bool table = fs.table && *fs.table && !fs.noopen && !fs.single;
   if (table) {
     const char* dir = fs.sprav ? fs.spravdir : fs.basedir;
@@ -220,4 +211,19 @@ int form_prepare(FormDef** fp) {
   fire(f, "START");
   fs.savedwindow = saves(fs.window[0], fs.window[1], fs.window[2], fs.window[3]);
   return 0;
+}
+}  // namespace
+
+int run_hook(FormDef* f, const char* name) {
+  const char* form = fs.form && *fs.form ? fs.form : fs.table;
+  return form && *form ? Formhook(f, name, form) : 0;
+}
+
+int form_prepare(FormDef** fp) {
+  // The form is named after the table as the form string gives it.
+  Dstr formname = nullptr;
+  STRCPY(&formname, fs.form && *fs.form ? fs.form : fs.table);
+  int r = prepare(fp, formname);
+  STRFREE(&formname);
+  return r;
 }

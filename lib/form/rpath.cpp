@@ -23,7 +23,8 @@ void rpath_read() {
   if (!file_exists("rpath.dbf")) return;
   Dstr current = nullptr;
   STRCPY(&current, Dbfname());
-  const char* area = Dbfuse("rpath", nullptr, nullptr, 0);
+  Dstr area = nullptr;
+  STRCPY(&area, Dbfuse("rpath", nullptr, nullptr, 0));
   Dbftop();
   directory("Root", &fs.rootdir);
   directory("Form", &fs.formdir);
@@ -31,5 +32,5 @@ void rpath_read() {
   directory("Sprav", &fs.spravdir);
   Dbf_close(area);
   if (current && *current) Dbfselect(current);
-  STRFREE(&current);
+  STRFREEV(&current, &area, nullptr);
 }

@@ -51,12 +51,26 @@ void reopen_with_new_indexes() {
     STRFREE(&file);
   }
   Curslot->ctrl = keep;
+  // The filter and the scope stay in force over the reopening.
+  Dstr filter = nullptr, sw = nullptr, low = nullptr, high = nullptr;
+  for (int i = 1; i <= M_ALEN(Curarea->filter); i++) STRADDV(&filter, i > 1 ? "|" : "", Curarea->filter[i], nullptr);
+  bool scoped = Curarea->scope_switch != nullptr;
+  if (scoped) {
+    STRCPY(&sw, Curarea->scope_switch);
+    if (Curarea->scope_low) STRCPY(&low, Curarea->scope_low);
+    if (Curarea->scope_high) STRCPY(&high, Curarea->scope_high);
+  }
   Dbf_close(nullptr);
   for (int i = 1; i <= M_ALEN(files); i++) file_delete(files[i]);
   Dbfuse(area, names, exprs, 0);
   Ntxselect(control);
+  if (filter) Dbffilter(filter);
+  if (scoped) {
+    Curarea->scope_switch = sw, Curarea->scope_low = low, Curarea->scope_high = high;
+    sw = low = high = nullptr;
+  }
   M_AFREE(&files);
-  STRFREEV(&area, &names, &exprs, &control, nullptr);
+  STRFREEV(&area, &names, &exprs, &control, &filter, nullptr);
 }
 
 // Moves records lo..hi one place up, from the end backwards.

@@ -84,7 +84,8 @@ TEST_F(IndexedTest, KeysFollowChanges) {
 }
 
 // After an insert every index is made again from the moved records; the
-// list comes back in its order with the same index controlling.
+// list comes back in its order with the same index controlling, and the
+// filter stays.
 TEST_F(IndexedTest, InsertReopensTheIndexes) {
   make({"Борис", "Анна", "Вера", "Глеб"});
   Dbfuse("ix", "X*0*Z", "NAME*0*QTY", 0);
@@ -99,7 +100,11 @@ TEST_F(IndexedTest, InsertReopensTheIndexes) {
   EXPECT_EQ(rtrim(Getfld("NAME", 0)), "Аркади");
   EXPECT_EQ(chain(), (std::vector<std::string>{"X", "Fikt_area", "Z"}));
   EXPECT_STREQ(Curslot->ctrl->name, "X");
-  EXPECT_EQ(Curarea->filter, nullptr);  // a new work area
+  // A new work area, with the filter still in force.
+  ASSERT_NE(Curarea->filter, nullptr);
+  EXPECT_STREQ(Curarea->filter[1], "NAME!=Глеб");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Анна", "Аркади", "Борис", "Вера"}));
+  Dbffilter(nullptr);
   EXPECT_EQ(names(), (std::vector<std::string>{"Анна", "Аркади", "Борис", "Вера", "Глеб"}));
   // The index holds the new record numbers.
   Ntxtop();
