@@ -127,7 +127,7 @@ int Sellist(int top, int left, int bottom, int right, const char* fields, const 
     } else if (int what = lv_movekey()) {
       lv_move(v, what);
     } else if (!plain && keyis("EQ")) {
-      lv_query(v, !plain);
+      lv_query(v, true);
     } else if (!plain && keyis("CR")) {
       if (!lv_newcard(v, true)) break;
     }

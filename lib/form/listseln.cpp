@@ -80,6 +80,8 @@ std::int32_t Sellistn(int top, int left, int bottom, int right, const char* fiel
   for (;;) {
     int k = inkey(0);
     lv_unmessage(v);
+    int what = lv_movekey();
+    if (!what) what = digit_move(k);
     if (keyis("NF")) {
       if (v.row) {
         result = Dbfrecno();
@@ -88,7 +90,7 @@ std::int32_t Sellistn(int top, int left, int bottom, int right, const char* fiel
       errtone();
     } else if (keyis("ES") || keyis("EX")) {
       break;
-    } else if (int what = lv_movekey() + (lv_movekey() ? 0 : digit_move(k))) {
+    } else if (what) {
       lv_move(v, what);
     } else if (keyis("EQ")) {
       lv_query(v, !nohint);
