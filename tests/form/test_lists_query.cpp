@@ -191,6 +191,26 @@ TEST_F(Queries, NewCards) {
   EXPECT_EQ(recs[0], "0001|" + name_of(1) + std::string(20 - name_of(1).size(), ' ') + "|    7");
 }
 
+// The card: captions padded to the longest, the values beside them, its
+// hint line.
+TEST_F(Queries, CardLayout) {
+  scrtest::Snapshot s = scrtest::when_keys_run_out([&] {
+    open_ref();
+    keys("F6 \"12\"");
+    Sellist(kTop, kLeft, kBottom, kRight, "CODE+NAME", nullptr, 0, nullptr, nullptr, 0);
+  });
+  ASSERT_TRUE(s.ok);
+  // Three rows from (22 - 3) / 2 = 9; captions 10 wide, values up to 20.
+  int left = (79 - (10 + 20 + 3)) / 2;
+  EXPECT_EQ(s.ch(9, left), 0xC9);
+  EXPECT_EQ(s.ch(13, left), 0xC8);
+  EXPECT_EQ(s.text(10, left + 1, 16), "Код        12   ");
+  EXPECT_EQ(s.text(12, left + 1, 10), "Количество");
+  EXPECT_EQ(s.attr(10, left + 1), 0x71);   // С/Б
+  EXPECT_EQ(s.attr(11, left + 12), 0x70);  // Ч/Б
+  EXPECT_NE(s.text(24, 0, 80).find("F2 - запись"), std::string::npos);
+}
+
 // The new record shows in the last rows; a shrunk box grows by a row.
 TEST_F(Queries, NewCardGrowsTheBox) {
   close_all();
