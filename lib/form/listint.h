@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "form/lists.h"
+#include "screen/dialogutil.h"
+#include "screen/editstate.h"
 #include "screen/screen.h"
 
 // Colours of the lists.
@@ -21,6 +23,26 @@ inline constexpr const char* kListHint =
 inline bool lv_none(const char* s) { return !s || !*s || (s[0] == '0' && !s[1]); }
 
 inline constexpr int kMaxRows = 25;  // list rows never exceed the screen
+
+// What a list puts back when it ends: row 24, the colour string and the
+// form mode (a list runs in view mode, whatever the form was doing). The
+// cursor is hidden meanwhile.
+struct ListScope {
+  SavedColours colours;
+  int mode = Formmode;
+  SavedBlock row24 = saves(24, 0, 24, 79);
+  ListScope() {
+    Formmode = 1;
+    curset(25, 0);
+  }
+  ~ListScope() {
+    rests(row24);
+    colours.restore();
+    Formmode = mode;
+  }
+  ListScope(const ListScope&) = delete;
+  ListScope& operator=(const ListScope&) = delete;
+};
 
 // One running list. Rows lie on screen rows m + 1 .. m + R.
 struct ListView {

@@ -69,11 +69,7 @@ static void open_at(ListView& v, const char* field, const char* value) {
 
 int Sellist(int top, int left, int bottom, int right, const char* fields, const char* start, int plain,
             const char* headers, const char* title, int keep) {
-  SavedColours colours;
-  int mode = Formmode;
-  Formmode = 1;  // a list shows its rows whatever the form was doing
-  SavedBlock row24 = saves(24, 0, 24, 79);
-  curset(25, 0);
+  ListScope scope;
 
   ListView v;
   lv_setup(v, top, left, bottom, right, fields, headers);
@@ -133,8 +129,5 @@ int Sellist(int top, int left, int bottom, int right, const char* fields, const 
     }
   }
   lv_free(v, keep);
-  rests(row24);
-  colours.restore();
-  Formmode = mode;
   return result;
 }

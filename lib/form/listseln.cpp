@@ -49,11 +49,7 @@ static int digit_move(int k) {
 
 std::int32_t Sellistn(int top, int left, int bottom, int right, const char* fields, const char* start, int nohint,
                       const char* headers, const char* title) {
-  SavedColours colours;
-  int mode = Formmode;
-  Formmode = 1;
-  SavedBlock row24 = saves(24, 0, 24, 79);
-  curset(25, 0);
+  ListScope scope;
 
   ListView v;
   lv_setup(v, top, left, bottom, right, fields, headers);
@@ -101,8 +97,5 @@ std::int32_t Sellistn(int top, int left, int bottom, int right, const char* fiel
     }
   }
   lv_free(v, 0);
-  rests(row24);
-  colours.restore();
-  Formmode = mode;
   return result;
 }
