@@ -39,7 +39,7 @@ void convert(char type, const char* text, Dstr* out, int sep) {
 // Takes the record's value of field i.
 void take(FormDef* f, int i) {
   char type = field_type(f, i);
-  const char* v = Getfld(f->names[i], 0);
+  const char* v = table_value(f, i);
   if (type == 'D' || type == 'G' || type == 'T') {
     Dstr shown = nullptr;
     stored_to_shown(type, v, &shown);
@@ -74,9 +74,24 @@ void set_value(FormDef* f, int i, const char* text) {
 
 int has_table() { return fs.hastable && Curarea; }
 
+// The table's field numbers of the form's fields, looked up once per work
+// area rather than by name for every record.
+int table_field(const FormDef* f, int i) {
+  if (!Curarea || i < 1 || i > Formfields(f)) return 0;
+  if (fs.mappedarea != Curarea || ilen(fs.tablefields) != Formfields(f)) {
+    I_AFREE(&fs.tablefields);
+    I_ASIZE(&fs.tablefields, Formfields(f));
+    for (int k = 1; k <= Formfields(f); k++) fs.tablefields[k] = std::int16_t(Fldnum(f->names[k]));
+    fs.mappedarea = Curarea;
+  }
+  return fs.tablefields[i];
+}
+
+const char* table_value(const FormDef* f, int i) { return Getfld("", table_field(f, i)); }
+
 int in_table(const FormDef* f, int i) {
   if (!flagset(f->bound, i) || !Curarea || !(fs.hastable || fs.single)) return 0;
-  return Fldnum(f->names[i]) > 0;
+  return table_field(f, i) > 0;
 }
 
 void load_buffers(FormDef* f) {
@@ -106,7 +121,7 @@ int matches_query(FormDef* f) {
     if (!flagset(f->queryable, i) || !in_table(f, i)) continue;
     const char* q = f->query_values[i];
     if (ISZERO(q)) continue;
-    const char* v = Getfld(f->names[i], 0);
+    const char* v = table_value(f, i);
     char type = edition == Edition::flatout ? fldtype : field_type(f, i);
     if (type == 'N') {
       if (szsravn(v, q) != 0) return 0;

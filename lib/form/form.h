@@ -142,5 +142,7 @@ struct FormState {
   Dstr area;                // that table's work area
   int justwrote;            // a new record was just written
   int failedwrite;          // the last write was refused: entry goes on
+  Iarr tablefields;         // per form field: its field number in the table, 0 none
+  const void* mappedarea;   // the work area tablefields was made for
 };
 extern FormState fs;

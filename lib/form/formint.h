@@ -50,6 +50,8 @@ void stored_to_shown(char type, const char* stored, Dstr* out);
 void set_value(FormDef* f, int i, const char* text);
 int fieldlen(const FormDef* f, int i);
 int in_table(const FormDef* f, int i);  // bound and present in the open table
+int table_field(const FormDef* f, int i);  // its number in the current table, 0 none
+const char* table_value(const FormDef* f, int i);  // only for a field in the table
 int has_table();                        // the form works on a table
 int matches_query(FormDef* f);          // the loaded record matches the query
 

@@ -35,6 +35,7 @@ void release(FormState* s) {
   for (int i = 0; i < 5; i++) STRFREE(&s->helps[i]), STRFREE(&s->titles[i]);
   M_AFREEV(&s->extrahelps, &s->tonce, &s->tperline, nullptr);
   L_AFREE(&s->blocklist);
+  I_AFREE(&s->tablefields);
   mem_free(s->savedscreen);
   mem_free(s->savedwindow);
   std::memset(s, 0, sizeof *s);

@@ -178,7 +178,14 @@ void next_block(FormDef* f) {
   goto_record(fs.toprec);
   wait_message(true);
   bool ok = true;
-  for (int k = 1; k < fs.lines && ok; k++) ok = step_record(f, +1);
+  int k = llen(fs.blocklist);
+  if (k > 0 && fs.blocklist[1] == fs.toprec) {
+    // The block as painted holds the records the steps would meet.
+    ok = k == fs.lines;
+    if (ok) goto_record(fs.blocklist[k]);
+  } else {
+    for (int l = 1; l < fs.lines && ok; l++) ok = step_record(f, +1);
+  }
   wait_message(false);
   if (!ok) {
     form_status("Это последний блок записей !!!");

@@ -17,7 +17,7 @@ void stored_value(const FormDef* f, int i, Dstr* out) {
 bool differs(const FormDef* f, int i) {
   Dstr mine = nullptr;
   stored_value(f, i, &mine);
-  const char* rec = Getfld(f->names[i], 0);
+  const char* rec = table_value(f, i);
   bool d = field_type(f, i) == 'N' ? szsravn(mine ? mine : "", rec) != 0 : STRCMPB(mine ? mine : "", rec) != 0;
   STRFREE(&mine);
   return d;
@@ -54,7 +54,7 @@ int Formwrite(FormDef* f) {
     for (int i = 1; i <= n; i++) {
       if (!in_table(f, i)) continue;
       stored_value(f, i, &v);
-      Putfld(f->names[i], 0, v ? v : "");
+      Putfld("", table_field(f, i), v ? v : "");
     }
     STRFREE(&v);
     fs.written = 1;

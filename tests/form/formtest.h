@@ -95,6 +95,8 @@ struct Outcome {
   unsigned char attr(int row, int col) const { return (unsigned char)screen[row * 160 + col * 2 + 1]; }
   std::string row(int r, int col = 0, int n = 80) const {
     std::string s;
+    if (r < 0 || r > 24 || col < 0) return s;
+    if (col + n > 80) n = 80 - col;
     for (int i = 0; i < n; i++) s += char(ch(r, col + i));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;

@@ -23,7 +23,17 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> three = {"A|C|5|0", "B|N|3|1", "CC|N|12|2"};
 
+std::vector<std::string> twenty() {
+  std::vector<std::string> v;
+  for (int i = 1; i <= 20; i++) v.push_back("F" + std::to_string(i) + "|C|" + std::to_string(i) + "|0");
+  return v;
+}
+
 const ScreenCase kCases[] = {
+    {"NextBlockStartsAtLastLine", twenty(), "PGDOWN", {{5, "F18        C     18     0"}, {7, "F20        C     20     0"}, {8, ""}}},
+    {"LastBlockMessage", twenty(), "PGDOWN PGDOWN", {{23, "Это последний блок записей !!!"}, {5, "F18        C     18     0"}}},
+    {"FirstBlockMessage", twenty(), "PGUP", {{23, "Это первый блок записей !!!"}, {5, "F1         C      1     0"}}},
+    {"PreviousBlock", twenty(), "PGDOWN DOWN PGUP", {{5, "F1         C      1     0"}, {22, "F18        C     18     0"}}},
     {"BlockPaintedFromTop", three, "",
      {{2, "  Описание выгружаемого файла"},
       {4, " Имя поля Тип Длина Дес.знаков"},
@@ -150,6 +160,14 @@ const Shot kShots[] = {
      {{3, "Code City       Summa    Born"}, {6, "0002 Kiev          20.00 01/12/1985"}}},
     {"AutoLayoutScrollsBack", [] { cust(kAutoForm); }, "B:cust", "ENTER ENTER ENTER ENTER TAB TAB TAB TAB",
      {{3, "Code Name         City       Summa"}}},
+    {"IndexWithoutKeyRefused", [] { cust(kCustForm); }, "B:cust;I:nosuch", "",
+     {{23, "Нет выражения ключа для индекса nosuch.ntx"}}},
+    {"ShortCommandsIgnored",
+     [] { cust(kCustForm + "TF:%S;3\nTF:%F;1;2\nTF:%H;24\nTF:%H;24;7;never\nTF:%H;5;\nTF:%Z\n"); }, "B:cust", "",
+     {{3, "          0001"}, {-1, "F2-запись"}, {-1, "F9-удалить"}}},
+    {"HelpLineFromForm", [] { cust(kCustForm + "TF:%H;24;1; CT-запись ; ES-выход\n"); }, "B:cust", "",
+     {{-1, "F2-запись"}, {-1, "ESC-выход"}}},
+    {"LongHeadingCapped", [] { cust(kAutoForm + "FH:@200,Name\n"); }, "B:cust", "", {{3, ""}, {23, ""}}},
     {"FixedFieldAtItsPlace", [] { cust("FN:CODE,NAME\nFL:4,12\nFD:4,12\nFS:3,20\nFC:0,40\nFM:001\nBMB;3;1;\n"); },
      "B:cust", "DOWN",
      {{3, "0001"}, {4, "0002"}, {20, std::string(40, ' ').append("Petrov")}}},
