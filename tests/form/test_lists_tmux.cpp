@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "form/reftable.h"
+#include "formtest.h"
 #include "tmuxtest.h"
 
 namespace {
@@ -76,4 +78,34 @@ TEST(ListsTmux, NumberedListFromTheCard) {
   ASSERT_TRUE(t.logged_lines(3));
   EXPECT_EQ(t.logged()[2], u8s(u8"sprav 0161|Абрамов 161         |      "));
   t.keys("Escape");
+}
+
+// The form driver on a form whose code field opens a spravn list by its
+// enter trigger in a new record: the letter typed as UTF-8 finds the name,
+// Enter fills three fields, F2 writes the record.
+TEST(ListsTmux, FormWithAReferenceBook) {
+  NEED_TMUX();
+  Tmux t;
+  ASSERT_TRUE(reftable::make("ref", reftable::kDesc, reftable::records(300)));
+  formtest::make_table("cust", "FCODE,,C,4;FNAME,,C,20;FNUM,,C,6", {});
+  formtest::make_form("cust",
+                      "FN:FCODE,FNAME,FNUM\nFT:C,C,C\nFL:4,20,6\nFD:4,20,6\nFP:0,0,0\nFS:3,3,3\nFC:0,5,26\n"
+                      "FF:spravn ref*refname*NAME 5 30 20 75 NAME+CODE FNUM FCODE=CODE;FNAME=NAME,,\n"
+                      "FB:0111\nFE:0111\nFW:0111\nBMB;1;1;\n");
+  t.launch("cd '" + t.dir.path.string() + "' && '" FLAT_FORMDEMO "' '" + t.log + "' 'B:cust;NK'; exec sleep 600");
+  ASSERT_TRUE(t.wait_text(u8s(u8"ENTER-выбор"))) << t.plain();
+  t.text(u8s(u8"и"));
+  ASSERT_TRUE(t.wait_for([&] { return t.row(6).find(u8s(u8"│ИВАНЕНКО 010")) != std::string::npos; })) << t.plain();
+  t.keys("Down Enter");
+  ASSERT_TRUE(t.wait_gone(u8s(u8"ENTER-выбор"))) << t.plain();
+  EXPECT_NE(t.row(3).find(u8s(u8"0020 ИВАНЕНКО 020             20")), std::string::npos) << t.plain();
+  t.keys("F2");
+  // The next new record opens the list again; Esc there, then Esc ends.
+  ASSERT_TRUE(t.wait_text(u8s(u8"ENTER-выбор"))) << t.plain();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_gone(u8s(u8"ENTER-выбор"))) << t.plain();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for([&] { return t.logged().size() >= 2; })) << t.plain();
+  EXPECT_EQ(formtest::records(t.dir.file("cust.dbf")), (std::vector<std::string>{"0020|ИВАНЕНКО 020|20"}))
+      << t.plain();
 }
