@@ -1,6 +1,8 @@
 // The reference books in a running form: sprav as the leave trigger of a
 // field left with F3, and as the enter trigger of an empty field of a new
 // record; the chosen values are written with the record.
+#include <filesystem>
+
 #include "formtest.h"
 #include "listtest.h"
 
@@ -43,6 +45,18 @@ TEST_F(SpravForm, EnterTriggerOfANewRecord) {
   EXPECT_TRUE(r.ended) << r.dump();
   EXPECT_EQ(records("cust.dbf"),
             (std::vector<std::string>{"0005|Старое имя", "0003|" + reftable::name_of(3)})) << r.dump();
+}
+
+// The reference-book directory from rpath.dbf goes in front of the
+// book's names (only five records there: Down from 0005 stays).
+TEST_F(SpravForm, SpravDirectoryOfRpath) {
+  std::filesystem::create_directory("books");
+  ASSERT_TRUE(reftable::make("books/ref", reftable::kDesc, reftable::records(5)));
+  formtest::make_table("rpath", "ROOT,,C,20;FORM,,C,20;BASE,,C,20;SPRAV,,C,20", {"|||books"});
+  Outcome r = run_form("B:cust;NK;", "F3 DOWN ENTER F2 ESC");
+  EXPECT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(records("cust.dbf"), (std::vector<std::string>{"0005|" + reftable::name_of(5)})) << r.dump();
+  EXPECT_TRUE(std::filesystem::exists("books/refcode.ntx"));
 }
 
 }  // namespace
