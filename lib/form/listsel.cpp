@@ -11,7 +11,8 @@
 #include "support/dstr.h"
 #include "table/dbf.h"
 
-// The first part of the controlling index's key expression names field.
+// The controlling index's key expression begins with the field (its first
+// item before a "+").
 static bool index_leads_with(const char* field) {
   const char* expr = Ntxexpr();
   if (!expr) return false;

@@ -85,9 +85,9 @@ void prefix_names(Dstr* table, Dstr* index) {
 
 // Opens the reference table (TABLE[*INDEX[*KEY]]) in an area of its own.
 // False after a message when the table is not there.
-bool open_book(const char* spec, bool prefix, const char* who) {
+bool open_book(const char* book, bool prefix, const char* who) {
   Marr p = nullptr;
-  STRSPLIT(spec, &p, '*');
+  STRSPLIT(book, &p, '*');
   Dstr table = nullptr, index = nullptr, key = nullptr;
   STRCPY(&table, M_ALEN(p) >= 1 ? p[1] : "");
   if (M_ALEN(p) >= 2) STRCPY(&index, p[2]);

@@ -44,7 +44,7 @@ TEST_F(Lists, SellistMovesPagesAndEnds) {
       {"CODE+NAME", "CODE=0290", "PGUP ENTER", 300 - 2 * kRows + 2, 0},
       {"CODE+NAME", "CODE=0150", "UP ENTER", 149, 0},
       {"CODE+NAME", "CODE=9999", "ENTER", 1, 0},  // not found: the top
-      {"CODE+NAME", "CODE", "ENTER", 1, 0},       // one part only
+      {"CODE+NAME", "CODE", "ENTER", 1, 0},       // no "=": not positioned
       // By a scan: a row-number column, or a field the index does not lead with.
       {"*4+CODE+NAME", "CODE=0150", "DOWN ENTER", 151, 0},
       {"*4+CODE+NAME", "CODE=0010", "UP ENTER", 9, 0},
