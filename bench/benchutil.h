@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks share: the clock, the figure line, and the record of
-// the table benchmark's million-record table.
+// What the benchmarks share: the clock, the figure line, a fixed random
+// sequence, and the record of the table benchmark's million-record table.
 #include <time.h>
 
 #include <cstdio>
@@ -21,6 +21,15 @@ inline void figure(const std::string& name, double value, const char* unit) {
   std::fflush(stdout);
 }
 
+// xorshift, the same sequence in every run.
+inline unsigned long long rng = 88172645463325252ull;
+inline unsigned next() {
+  rng ^= rng << 13;
+  rng ^= rng >> 7;
+  rng ^= rng << 17;
+  return static_cast<unsigned>(rng >> 11);
+}
+
 // Record i of "NAME,,C,20;CITY,,C,15;SUMMA,,N,10,2;BORN,,D;CODE,,C,6",
 // with code as its CODE.
 inline void fill(int i, long code) {
@@ -38,3 +47,5 @@ inline void fill(int i, long code) {
 }
 
 }  // namespace benchutil
+
+namespace bench = benchutil;

@@ -102,9 +102,10 @@ TEST_F(Trg, Builtins) {
       {"datconv X E W", 1, nullptr, 1, 0, 0, {}},                 // an empty source
       {"datconv N S", 1, nullptr, 1, -1, -1, {}, "datconv: Слишком мало параметров !"},
       {"datconv N S nosuch", 1, nullptr, 1, -1, -1, {}, "datconv: Несуществующее поле !"},
-      // The reference lookups are not there yet: they fail only where they would act.
-      {"sprav a 1 2 3 4 b", 5, "CS", 1, -1, -1, {}, "sprav: Справочники недоступны !"},
-      {"spravn a 1 2 3 4 b", 5, "CS", 1, -1, -1, {}, "spravn: Справочники недоступны !"},
+      // The reference lookups act on F3 only here; a reference table that is
+      // not there is named and fails the statement.
+      {"sprav a 1 2 3 4 b", 5, "CS", 1, -1, -1, {}, "sprav: Нет файла справочника a.dbf"},
+      {"spravn a 1 2 3 4 b", 5, "CS", 1, -1, -1, {}, "spravn: Нет файла справочника a.dbf"},
       {"sprav a 1 2 3 4 b", 5, "NF", 1, 0, 0, {}},
   };
   for (const Case& c : cases) {
