@@ -14,6 +14,8 @@
 #include "support/memory.h"
 #include "table/dbf.h"
 
+Dstr Formnotice = nullptr;
+
 namespace {
 
 void lower_settings() {
@@ -102,6 +104,10 @@ void start(FormDef* f, FormDef** hand) {
     Formfree(hand);
   }
   if (!fs.nrsc) status_clear();
+  if (Formnotice) {
+    form_status(Formnotice);
+    STRFREE(&Formnotice);
+  }
 }
 
 // A binding that inserted a record in front of the one being edited has

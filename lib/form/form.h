@@ -69,6 +69,10 @@ int Formwrite(FormDef* f);
 // binding ends the form.
 int Formrun(const char* formstring, FormDef** hand);
 
+// A status message for the next form run to show once it has started (the
+// start clears the status line); the run takes it and frees it.
+extern Dstr Formnotice;
+
 // The form engine state: one process-wide record, pushed by every driver
 // run and popped when it returns, so a trigger may run a nested form.
 struct FormState {

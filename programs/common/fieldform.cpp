@@ -60,15 +60,6 @@ void write_default_form(const char* name) {
   }
 }
 
-int run_field_form(const char* formstring) {
-  // The place where the form driver runs the field-list form on
-  // formstring ("B:flatout;NK;NOF9;" or "B:opsdbf;NK;NOF9") with the
-  // programs' trigger functions. Until it is linked in, the list is
-  // accepted unchanged, as F10 would at once.
-  (void)formstring;
-  return 8;
-}
-
 long row_int(const char* text) {
   if (!text) return 0;
   while (*text == ' ') text++;

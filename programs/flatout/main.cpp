@@ -7,6 +7,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "flatout/flatout.h"
+#include "form/form.h"
 #include "platform/files.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   if (!file_exists("flatout.dbf")) make_description(table);
   write_default_form("flatout.opf");
   std::string mismatch = description_mismatch(read_description(), table);
-  if (!mismatch.empty()) statmsg(mismatch.data(), 0, "Б/Ч+", 0, 0);
+  if (!mismatch.empty()) STRCPY(&Formnotice, mismatch.c_str());
 
   if (run_field_form("B:flatout;NK;NOF9;") <= 4) {
     rests(screen);
