@@ -85,10 +85,11 @@ TEST(Programs, ScriptedRunsExport) {
   PROGRAMS_ONCE();
   struct Case {
     std::string script, prefix;
+    int status;  // 1: the form was left without accepting
   } cases[] = {
-      {"F10 ENTER", ""},
-      {"", ""},
-      {"\"any text\" F10", "LANG=C LC_ALL=C"},
+      {"F10 ENTER", "", 0},
+      {"", "", 1},
+      {"\"any text\" F10", "LANG=C LC_ALL=C", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -96,9 +97,9 @@ TEST(Programs, ScriptedRunsExport) {
     std::string name = u8s(u8"тест.dbf");
     fs::copy_file(testutil::fixture("clients.dbf"), name);
     Result r = run(c.prefix + " " + FLAT_FLATOUT, {name}, c.script);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(testutil::slurp(u8s(u8"тест.txt")).size(), 48u * 56u);
+    EXPECT_EQ(testutil::slurp(u8s(u8"тест.txt")).size(), c.status ? 0u : 48u * 56u);
   }
 }

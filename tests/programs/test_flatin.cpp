@@ -48,7 +48,7 @@ TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
   }
   make_description("opsdbf.dbf", rows);
   testutil::spit("n.txt", line + "\r\n");
-  Result r = flatin({"n.txt"});
+  Result r = flatin({"n.txt"}, "F10");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(records("n.dbf"), want + "\n");
 }
@@ -67,7 +67,7 @@ TEST(Flatin, LinesAreCutByTheRows) {
                  "\n"                          // empty: all blank
                  "efgh--00001XYZ" + tail + "\n"  // long: one record, the tail ignored
                  "ijkl  -0   Omsk");            // no line end
-  Result r = flatin({"in.txt"});
+  Result r = flatin({"in.txt"}, "F10");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dump("in.dbf"),
             "FIELDS NAME:C:4:0 CODE:C:3:0 QTY:N:5:1 CITY:C:3:0\n"
@@ -88,14 +88,14 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
   testutil::spit("d.txt", "abc\n");
   testutil::spit("d.dbf", "old table");
   make_description("opsdbf.dbf", "NAME|X|3|0\n");  // a type the table engine refuses
-  Result r = flatin({"d.txt"});
+  Result r = flatin({"d.txt"}, "F10");
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("Dbf_creat"), std::string::npos) << r.err;
   EXPECT_EQ(testutil::slurp("d.dbf"), "old table");
   EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf", "opsdbf.opf"}));
 
   make_description("opsdbf.dbf", "NAME|C|3|0\n");
-  ASSERT_EQ(flatin({"d.txt"}).status, 0);
+  ASSERT_EQ(flatin({"d.txt"}, "F10").status, 0);
   EXPECT_EQ(records("d.dbf"), "R abc\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf"}));
 }
@@ -123,7 +123,7 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
     testutil::TempDir dir;
     testutil::spit("d.txt", "abc\n");
     make_description("opsdbf.dbf", c.rows);
-    Result r = flatin({"d.txt"});
+    Result r = flatin({"d.txt"}, "F10");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(u8s(u8"строка ") + std::to_string(c.row) + " "), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.txt", "opsdbf.dbf", "opsdbf.opf"}));
@@ -138,7 +138,7 @@ TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
     SCOPED_TRACE(name);
     testutil::TempDir dir;
     testutil::spit(name, "abc\n");
-    Result r = flatin({name});
+    Result r = flatin({name}, "F10");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(listing(), std::vector<std::string>{name});
@@ -152,7 +152,7 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("plain", "abc\n");
-  Result r = flatin({"plain"});
+  Result r = flatin({"plain"}, "F10");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n");
   EXPECT_FALSE(exists("plain.dbf"));
@@ -166,6 +166,6 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   EXPECT_EQ(testutil::slurp("opsdbf.opf"), want);
   // A name without "." gets ".dbf".
   make_description("opsdbf.dbf", "NAME|C|3|0\n");
-  ASSERT_EQ(flatin({"plain"}).status, 0);
+  ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
   EXPECT_EQ(records("plain.dbf"), "R abc\n");
 }

@@ -80,7 +80,7 @@ TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
   PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_table("n.dbf", "A N(8,2); B N(5,0)", "-3.5|\n0|7\n");
-  ASSERT_EQ(flatout({"n.dbf"}).status, 0);
+  ASSERT_EQ(flatout({"n.dbf"}, "F10").status, 0);
   EXPECT_EQ(testutil::slurp("n.txt"), "000-3.5000000\r\n00000.0000007\r\n");
 }
 
@@ -92,22 +92,23 @@ TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
   copy_fixture("clients.dbf", "clients.dbf");
   small_table();
   testutil::spit("unload.opf", "x");
-  ASSERT_EQ(flatout({"clients.dbf"}).status, 0);
+  ASSERT_EQ(flatout({"clients.dbf"}, "F10").status, 0);
   EXPECT_FALSE(exists("unload.opf"));
   EXPECT_EQ(dump("flatout.dbf"),
             "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:5:0 FPTR:N:3:0\n"
             "R NAME      |C|   20|   \nR CITY      |C|   15|   \nR SUMMA     |N|   10|  2\n"
             "R BORN      |D|    8|   \nR OK        |L|    1|   \n");
   std::string desc = testutil::slurp("flatout.dbf");
-  testutil::spit("flatout.opf", "mine");
+  std::string form = testutil::slurp("flatout.opf") + "\r\n; mine";
+  testutil::spit("flatout.opf", form);
   // Another table: its fields are not those of the kept description, which
   // has more rows than it has fields: refused, nothing written.
-  Result r = flatout({"t.dbf"});
+  Result r = flatout({"t.dbf"}, "F10");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("flatout.dbf"), std::string::npos) << r.err;
   EXPECT_FALSE(exists("t.txt"));
   EXPECT_EQ(testutil::slurp("flatout.dbf"), desc);
-  EXPECT_EQ(testutil::slurp("flatout.opf"), "mine");
+  EXPECT_EQ(testutil::slurp("flatout.opf"), form);
 }
 
 // The default form description, byte for byte.
@@ -115,7 +116,7 @@ TEST(Flatout, DefaultFormFile) {
   PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "c.dbf");
-  ASSERT_EQ(flatout({"c.dbf"}).status, 0);
+  ASSERT_EQ(flatout({"c.dbf"}, "F10").status, 0);
   std::string want = cp866(u8s(
       u8"FN:FNAME,FTYP,FLEN,FPTR\r\nFT:C,C,N,N\r\nFL:10,1,5,3\r\nFD:10,1,5,3\r\nFP:0,0,0,0\r\n"
       u8"FS:5,5,5,5\r\nFC:0,11,14,22\r\nFO:,ktyp\u040e,,,\r\nFF:,wtyp\u040e,,,\r\nF0:00110\r\n"
@@ -147,7 +148,7 @@ TEST(Flatout, DerivedNames) {
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
     copy_fixture("clients.dbf", p.string());
     if (c.arg == "DATA.2024.DBF") copy_fixture("clients.dbf", "DATA.2024.DBF");
-    Result r = flatout({c.arg});
+    Result r = flatout({c.arg}, "F10");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_TRUE(exists(c.text));
   }
@@ -162,15 +163,15 @@ TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
   fs::create_directory("tmp");
   std::string env = "TMPDIR=" + dir.file("tmp");
   copy_fixture("clients.dbf", "c.dbf");
-  ASSERT_EQ(flatout({"c.dbf", "NAME"}, "", env).status, 0);
+  ASSERT_EQ(flatout({"c.dbf", "NAME"}, "F10", env).status, 0);
   ASSERT_TRUE(exists("c.ntx"));
   std::string byname = testutil::slurp("c.ntx");
   EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "NAME"));
 
-  ASSERT_EQ(flatout({"c.dbf", "name"}, "", env).status, 0);
+  ASSERT_EQ(flatout({"c.dbf", "name"}, "F10", env).status, 0);
   EXPECT_EQ(testutil::slurp("c.ntx"), byname);
 
-  ASSERT_EQ(flatout({"c.dbf", "CITY+NAME"}, "", env).status, 0);
+  ASSERT_EQ(flatout({"c.dbf", "CITY+NAME"}, "F10", env).status, 0);
   EXPECT_EQ(testutil::slurp("c.ntx"), byname);
   EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "CITY+NAME"));
   EXPECT_TRUE(listing("tmp").empty());
@@ -225,7 +226,7 @@ TEST(Flatout, FailedExportLeavesTheOldText) {
       fs::create_directory("c.txt");
     else
       testutil::spit("c.txt", "old");
-    Result r = flatout({"c.dbf"}, "", c.prefix);
+    Result r = flatout({"c.dbf"}, "F10", c.prefix);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("c.txt"), std::string::npos) << r.err;

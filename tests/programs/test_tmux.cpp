@@ -37,6 +37,11 @@ TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
     testutil::spit(t.dir.file("l.txt"), "abc\r\ndef\r\nghi\r\n");
     progtest::make_description("opsdbf.dbf", "NAME|C|8|0\n");
     t.launch("cd " + t.dir.path.string() + " && echo BEFORE && " + c.command + "; echo rc=$?; exec sleep 600");
+    // The field-list form first: its heading, titles and key help; F10 accepts.
+    ASSERT_TRUE(t.wait_text(u8s(u8"Описание"))) << t.plain();
+    EXPECT_NE(t.row(4).find(u8s(u8"Имя поля Тип Длина Дес.знаков")), std::string::npos) << t.plain();
+    EXPECT_NE(t.row(24).find(u8s(u8"вставить")), std::string::npos) << t.plain();
+    t.keys("F10");
     ASSERT_TRUE(t.wait_text(c.message)) << t.plain();
     EXPECT_EQ(t.plain().find("BEFORE"), std::string::npos) << t.plain();
     EXPECT_NE(t.row(7).find(c.title), std::string::npos) << t.plain();
