@@ -1,16 +1,29 @@
 # Thin wrapper over CMake.
-#   make check   install what the tests need, build both editions, run every
-#                test, then the same under AddressSanitizer and UBSan
-#   make build   configure and build (debug, with tests)
-#   make bench   release build and the benchmarks under bench/
-#   make run     build and export the bundled sample table
+#   make demo      install what is missing, build, export the bundled sample
+#                  table in build/demo and show the first lines written
+#   make check     install what the tests need, build both editions, run every
+#                  test, then the same under AddressSanitizer and UBSan
+#   make build     configure and build (debug, with tests)
+#   make bench     release build and the benchmarks under bench/
+#   make install   release build of both programs and their manual pages
+#                  under PREFIX (default /usr/local)
 
-JOBS ?= $(shell nproc)
-GEN  := -G Ninja
+JOBS   ?= $(shell nproc)
+GEN    := -G Ninja
+PREFIX ?= /usr/local
 
-.PHONY: check deps build test asan bench run clean
+.PHONY: demo check deps build test asan bench release install clean
 
-check: deps test asan
+# Each step after the one before, also under make -j.
+demo:
+	$(MAKE) deps
+	$(MAKE) build
+	@scripts/demo
+
+check:
+	$(MAKE) deps
+	$(MAKE) test
+	$(MAKE) asan
 
 deps:
 	@scripts/install-deps
@@ -31,6 +44,13 @@ bench: deps
 	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFLAT_TESTS=OFF -DFLAT_BENCH=ON
 	cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+release: deps
+	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFLAT_TESTS=OFF
+	cmake --build build-release -j $(JOBS) --target flatout flatin
+
+install: release
+	cmake --install build-release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-asan build-release

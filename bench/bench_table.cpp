@@ -1,51 +1,36 @@
 // The table engine on a table of a million records: creating it by
 // appends, walking it in record order reading every field, appending,
-// marking records deleted and packing. The walk is compared with a plain
-// copy of the same file (cat to /dev/null) measured in the same run.
+// marking records deleted and packing. The walk is set beside reading the
+// same file in the same run, like with like: in this process against
+// 1 MB reads in this process, and a whole walking program (this one
+// started again with "walk") against cat as whole processes.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
 
 namespace {
 
+using benchutil::figure;
+using benchutil::now;
+
 constexpr int kRecords = 1000000;
 constexpr int kAppends = 100000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
-
-void fill(int i) {
-  char buf[32];
-  Dbfblank();
-  std::snprintf(buf, sizeof buf, "Иванов %d", i);
-  Putfld("", 1, buf);
-  Putfld("", 2, i % 3 ? "Москва" : "Санкт-Петербург");
-  std::snprintf(buf, sizeof buf, "%10.2f", (i % 100000) / 7.0);
-  Putfld("", 3, buf);
-  std::snprintf(buf, sizeof buf, "19%02d%02d%02d", 50 + i % 50, 1 + i % 12, 1 + i % 28);
-  Putfld("", 4, buf);
-  std::snprintf(buf, sizeof buf, "%06d", i % 1000000);
-  Putfld("", 5, buf);
-}
+void fill(int i) { benchutil::fill(i, i); }
 
 // Reads every field of every visible record; the sum keeps the work done.
 long walk() {
@@ -57,26 +42,53 @@ long walk() {
   return sum;
 }
 
-// cat file > /dev/null, started and waited for.
-double cat_seconds(const char* file) {
+// Reads the whole file in 1 MB blocks; the sum keeps the work done.
+long read_file(const char* file) {
+  static char buf[1 << 20];
+  int fd = open(file, O_RDONLY);
+  if (fd < 0) std::exit(1);
+  long sum = 0;
+  for (ssize_t got; (got = read(fd, buf, sizeof buf)) > 0;) sum += buf[got - 1];
+  close(fd);
+  return sum;
+}
+
+// The table was written a record at a time, which leaves it in the page
+// cache in small pieces, slower to read than a file read from the disk.
+// It is written out and dropped from the cache; the first read brings it
+// back the way a table read from the disk comes.
+void as_if_read_from_disk(const char* file) {
+  int fd = open(file, O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::exit(1);
+  close(fd);
+  read_file(file);
+}
+
+// A program started and waited for, its output to /dev/null: cat of the
+// file, or this program walking it. posix_spawn does not fork: a fork
+// would leave every page of this process to be copied at its next write,
+// a cost the measurements in this process would then pay.
+double process_seconds(const char* prog, const char* arg0, const char* arg1) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  char* args[] = {const_cast<char*>(arg0), const_cast<char*>(arg1), nullptr};
   double t = now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0) _exit(127);
-    execlp("cat", "cat", file, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid;
+  if (posix_spawn(&pid, prog, &fa, nullptr, args, environ) != 0) std::exit(1);
   int st = 0;
   waitpid(pid, &st, 0);
+  double s = now() - t;
+  posix_spawn_file_actions_destroy(&fa);
   if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) std::exit(1);
-  return now() - t;
+  return s;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   console_headless();
+  if (argc == 2 && !std::strcmp(argv[1], "walk")) return walk() == 0;
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/benchtable.XXXXXX";
   if (!mkdtemp(tmpl.data())) return 1;
@@ -97,22 +109,29 @@ int main() {
   double mb = std::filesystem::file_size("bench.dbf") / 1e6;
   figure("table_size", mb, "MB");
 
-  // Best of five for both, taken in turns, the file in the page cache.
-  double walk_s = 1e9, cat_s = 1e9;
+  as_if_read_from_disk("bench.dbf");
+  // Best of nine for each, taken in turns, the file in the page cache.
+  std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string cat = "/bin/cat";
+  double walk_s = 1e9, read_s = 1e9, prog_s = 1e9, cat_s = 1e9;
   long sum = 0;
-  for (int round = 0; round < 5; round++) {
-    double c = cat_seconds("bench.dbf");
-    if (c < cat_s) cat_s = c;
+  for (int round = 0; round < 9; round++) {
+    t = now();
+    sum += read_file("bench.dbf");
+    read_s = std::min(read_s, now() - t);
     t = now();
     sum += walk();
-    double w = now() - t;
-    if (w < walk_s) walk_s = w;
+    walk_s = std::min(walk_s, now() - t);
+    cat_s = std::min(cat_s, process_seconds(cat.c_str(), "cat", "bench.dbf"));
+    prog_s = std::min(prog_s, process_seconds(self.c_str(), "bench_table", "walk"));
   }
-  figure("table_cat", cat_s * 1000, "ms");
-  figure("table_cat_rate", kRecords / cat_s, "records/s");
+  figure("table_read", read_s * 1000, "ms");
   figure("table_walk", walk_s * 1000, "ms");
   figure("table_walk_rate", kRecords / walk_s, "records/s");
-  figure("table_walk_vs_cat", walk_s / cat_s, "ratio");
+  figure("table_walk_vs_read", walk_s / read_s, "ratio");
+  figure("table_cat", cat_s * 1000, "ms");
+  figure("table_walk_program", prog_s * 1000, "ms");
+  figure("table_walk_vs_cat", prog_s / cat_s, "ratio");
 
   Dbfuse("bench", nullptr, nullptr, 0);
   t = now();

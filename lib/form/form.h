@@ -69,6 +69,10 @@ int Formwrite(FormDef* f);
 // binding ends the form.
 int Formrun(const char* formstring, FormDef** hand);
 
+// A status message for the next form run to show once it has started (the
+// start clears the status line); the run takes it and frees it.
+extern Dstr Formnotice;
+
 // The form engine state: one process-wide record, pushed by every driver
 // run and popped when it returns, so a trigger may run a nested form.
 struct FormState {
@@ -120,5 +124,29 @@ struct FormState {
   // Saved screens: the whole screen at form start, the form window.
   char* savedscreen;
   char* savedwindow;
+
+  // Items of the form string that live for one run.
+  int noclearwin;           // NC
+  int startnew;             // NEW
+  int askwrite;             // NK absent: the write question is asked
+  int ncud;                 // SD/SU work (NCUD absent)
+  int nrsc;                 // NRSC
+  int pack;                 // NPACK absent: pack after deletes
+  int acex, nfex;
+  int window[4];            // W: top, left, bottom, right
+  Dstr scope, filter;       // SKI, SF
+  std::int32_t fz, pz;      // FZ, PZ (0: not given)
+  int np, nb;               // NP, NB
+  Dstr fillcol;             // FC
+  int loadonly;             // the main loop does not run (ZAP on an empty table)
+  int nohelpfromform;       // no "%H" line at all: the driver may rebuild help lines
+  std::int32_t prevrec;     // record current before a new record was started
+  std::int32_t queryrec;    // record current before query input began
+  int hastable;             // the form works on a table of its own (or NO)
+  Dstr area;                // that table's work area
+  int justwrote;            // a new record was just written
+  int failedwrite;          // the last write was refused: entry goes on
+  Iarr tablefields;         // per form field: its field number in the table, 0 none
+  const void* mappedarea;   // the work area tablefields was made for
 };
 extern FormState fs;

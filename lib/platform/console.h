@@ -7,7 +7,10 @@
 // console_terminal: an xterm-compatible terminal in raw mode on the
 // alternate screen. Restored by console_restore, at normal exit, and on
 // SIGINT, SIGTERM and SIGHUP. Returns false (and changes nothing) when
-// standard input or output is not a terminal.
+// standard input is not a terminal. When standard input is a terminal but
+// standard output is not (output sent to a file), the screen goes to the
+// controlling terminal and standard output is given back to the file when
+// the terminal is restored.
 //
 // console_headless: no terminal; keys come from a queue, the screen is
 // read back by the functions below. Time spent waiting for a key with an
@@ -31,6 +34,11 @@ void headless_keys(const std::vector<int>& keys);
 // passes the time, as every headless wait does).
 void headless_keys_after(int ms, const std::vector<int>& keys);
 void headless_clear_keys();
+// For a run driven by a key script: when the queue is used up, the first
+// wait without a limit gets Esc (27), as if the user pressed it; only a
+// wait after that ends the run (status 3), and then the message on
+// standard error is followed by the last screen as text.
+void headless_escape_at_end(bool on);
 int headless_pending();
 
 // The screen as 25 lines of 80 characters, UTF-8 (CP866 mapped to Unicode),

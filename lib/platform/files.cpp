@@ -260,6 +260,14 @@ std::int64_t file_size(int fd) {
   return st.st_size;
 }
 
+int file_id(int fd, FileId* id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail(errno);
+  id->dev = st.st_dev;
+  id->ino = st.st_ino;
+  return 0;
+}
+
 int file_truncate(int fd, std::int64_t size) {
   int r;
   do r = ::ftruncate(fd, static_cast<off_t>(size));

@@ -27,6 +27,11 @@ long file_write_at(int fd, std::int64_t pos, const void* buf, std::size_t n);  /
 std::int64_t file_seek(int fd, std::int64_t offset, int whence);  // new position, or -1
 std::int64_t file_tell(int fd);
 std::int64_t file_size(int fd);
+// What tells one file from another whatever the name it was opened by.
+struct FileId {
+  std::uint64_t dev, ino;
+};
+int file_id(int fd, FileId* id);  // 0 or -1
 int file_truncate(int fd, std::int64_t size);  // 0 or -1
 int file_dup(int fd);                          // fd or -1
 int file_sync(int fd);                         // data on the disk; 0 or -1

@@ -27,11 +27,27 @@ bool insert_on = false;
 // read returns it.
 int held = 0;
 
+// A script's run is told Esc once when its keys are used up, as a user
+// would press it to leave; the wait after that ends the run.
+bool escape_armed = false;
+bool escape_given = false;
+
 [[noreturn]] void ran_out() {
   std::fflush(stdout);
   std::fputs("headless: key script ran out (waiting for a key without a time limit, none left)\n",
              stderr);
+  if (escape_armed) {
+    std::fputs("headless: the program still waited after the closing Esc; the last screen:\n", stderr);
+    std::fputs(headless_text().c_str(), stderr);
+  }
   std::exit(3);
+}
+
+// The closing Esc, once; after it the run ends.
+int exhausted() {
+  if (!escape_armed || escape_given) ran_out();
+  escape_given = true;
+  return 27;
 }
 
 int take(int timeout_ms) {
@@ -55,7 +71,7 @@ int take(int timeout_ms) {
     queue.pop_front();
     return k;
   }
-  if (timeout_ms < 0) ran_out();
+  if (timeout_ms < 0) return exhausted();
   clk_sleep(timeout_ms);  // headless: the clock moves on at once
   return 0;
 }
@@ -84,7 +100,7 @@ int kbd_read(int timeout_ms) {
 void kbd_wait() {
   if (held) return;
   if (console_is_headless()) {
-    if (queue.empty()) ran_out();
+    if (queue.empty()) queue.push_back({exhausted(), 0});
     std::int64_t wait = queue.front().due - clk_ms();
     if (wait > 0) clk_sleep(static_cast<int>(wait));
     return;
@@ -102,6 +118,10 @@ void headless_keys(const std::vector<int>& keys) {
 void headless_keys_after(int ms, const std::vector<int>& keys) {
   std::int64_t at = clk_ms() + ms;
   for (int k : keys) queue.push_back({k, at});
+}
+void headless_escape_at_end(bool on) {
+  escape_armed = on;
+  escape_given = false;
 }
 void headless_clear_keys() { queue.clear(); }
 int headless_pending() { return static_cast<int>(queue.size()); }

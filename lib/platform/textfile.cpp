@@ -114,8 +114,11 @@ char* text_gets(char* out, int size, TextFile* f) {
   std::size_t n = 0, limit = static_cast<std::size_t>(size) - 1;
   while (n < limit && fill(f)) {
     const unsigned char* p = f->buf + f->pos;
-    std::size_t k = 0, lim = std::min(f->len - f->pos, limit - n);
-    while (k < lim && p[k] != '\n' && p[k] != '\r' && p[k] != kCtrlZ) k++;
+    // The first line feed, carriage return or Ctrl-Z: three scans of the
+    // library's memchr beat one loop over the bytes.
+    std::size_t lim = std::min(f->len - f->pos, limit - n), k = lim;
+    for (int c : {int('\n'), int('\r'), int(kCtrlZ)})
+      if (const void* at = std::memchr(p, c, k)) k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p);
     std::memcpy(out + n, p, k);
     n += k;
     f->pos += k;

@@ -195,8 +195,9 @@ Dstr calc() {
   if (open_now) return nullptr;
   open_now = true;
 
-  const char* hints = hintcolors;
-  hintcolors = "Б/Ч+,Б/Ч";
+  char hints[kHintColoursSize];
+  std::strcpy(hints, hintcolors);
+  sethintcolors("Б/Ч+,Б/Ч");
   char colours[12];
   std::strcpy(colours, setcolor(""));
   // The settings the calculator changes go back as they were.
@@ -237,7 +238,7 @@ Dstr calc() {
   rests(row24);
   ed_modeshown();
   curset(crow, ccol);
-  hintcolors = hints;
+  sethintcolors(hints);
   setcolor(colours);
   ed_allow = allow;
   ed_arrowsleave = arrows;

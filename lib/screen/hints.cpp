@@ -8,7 +8,14 @@
 #include "screen/keyboard.h"
 #include "screen/status.h"
 
-const char* hintcolors = nullptr;
+char hintcolors[kHintColoursSize];
+
+void sethintcolors(const char* colours) {
+  std::size_t n = colours ? std::strlen(colours) : 0;
+  if (n > sizeof hintcolors - 1) n = sizeof hintcolors - 1;
+  std::memmove(hintcolors, colours ? colours : "", n);  // may be hintcolors itself
+  hintcolors[n] = '\0';
+}
 
 static constexpr int kHintMax = 255;  // longest text a mnemonic line becomes
 
@@ -16,7 +23,7 @@ static constexpr int kHintMax = 255;  // longest text a mnemonic line becomes
 static void hint_colours(std::string& keys, std::string& texts) {
   keys = "Б/Ч+";
   texts = "Б/Ч";
-  if (!hintcolors || !*hintcolors) return;
+  if (!*hintcolors) return;
   const char* comma = std::strchr(hintcolors, ',');
   std::size_t n = comma ? std::size_t(comma - hintcolors) : std::strlen(hintcolors);
   if (n) keys.assign(hintcolors, n);  // a part left empty keeps its default

@@ -3,6 +3,7 @@
 // two-letter mnemonics of the slots are kept here.
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
 #include "screen/editstate.h"
@@ -89,6 +90,12 @@ static int wait_key(int timeout) {
     for (;;) {
       int k = kbd_read(kIdleMs);
       if (k) return k;
+      // Headless with no key to come: the wait is the script's end (the
+      // run stops, or gets its closing Esc), not a time for the saver.
+      if (console_is_headless() && headless_pending() == 0) {
+        kbd_wait();
+        continue;
+      }
       screensaver();
       kbd_read(0);  // the key that ended the saver
     }

@@ -64,6 +64,8 @@ void rests(SavedBlock block) {
   mem_free(block);
 }
 
+void dropsave(SavedBlock block) { mem_free(block); }
+
 void putsave(int top, int left, int bottom, int right, SavedBlock block, int release) {
   if (!block) return;
   put_cells(block, top, left, bottom, right);

@@ -14,7 +14,8 @@ struct ScreenState {
 extern ScreenState scr;
 
 // A saved screen rectangle: "TTLLBBRR" header (ITOAL width 2 each), the
-// cells as in video memory, NUL. Made by saves, released by rests.
+// cells as in video memory, NUL. Made by saves, put back and released by
+// rests, released without putting it back by dropsave.
 using SavedBlock = char*;
 
 const char* setcolor(const char* colours);
@@ -25,6 +26,7 @@ void vclear(int top, int left, int bottom, int right);
 int vprint(int row, int col, const char* text, int max);
 SavedBlock saves(int top, int left, int bottom, int right);
 void rests(SavedBlock block);
+void dropsave(SavedBlock block);
 void putsave(int top, int left, int bottom, int right, SavedBlock block, int release);
 void curset(int row, int col);
 int currow();

@@ -6,11 +6,10 @@
 #include "screen/dialogutil.h"
 #include "screen/keyboard.h"
 #include "screen/status.h"
-#include "support/memory.h"
 
 int statrow = 23;
 
-void statmsg(char* text, int keepcursor, const char* colours, int wait, int quiet) {
+void statmsg(const char* text, int keepcursor, const char* colours, int wait, int quiet) {
   int row = keepcursor ? currow() : 25, col = curcol();
   curset(25, col);
   SavedColours caller;
@@ -19,7 +18,7 @@ void statmsg(char* text, int keepcursor, const char* colours, int wait, int quie
   vclear(statrow, 0, statrow, kScreenCols - 1);
   if (!text || !*text) {
     caller.restore();
-    mem_free(under);
+    dropsave(under);
     curset(row, col);
     return;
   }
@@ -34,7 +33,7 @@ void statmsg(char* text, int keepcursor, const char* colours, int wait, int quie
     inkey(wait);
     rests(under);
   } else {
-    mem_free(under);
+    dropsave(under);
   }
   curset(row, col);
 }

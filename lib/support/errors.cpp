@@ -51,6 +51,8 @@ struct Teletype {
 
 }  // namespace
 
+void (*Err_cleanup)() = nullptr;
+
 void Err_stop(const char* message, int code) {
   // An error raised by the screen layer while we draw must not loop back.
   static bool stopping = false;
@@ -76,6 +78,10 @@ void Err_stop(const char* message, int code) {
     out_text("\n");
   }
   std::fflush(stdout);
+  if (void (*cleanup)() = Err_cleanup) {
+    Err_cleanup = nullptr;  // a failure inside it must not come back here
+    cleanup();
+  }
   // A failure must never look like success to the shell.
   _exit(code > 0 && code <= 255 ? code : 255);
 }

@@ -6,6 +6,10 @@
 // success; the message shows the real code). No exit handlers run.
 [[noreturn]] void Err_stop(const char* message, int code);
 
+// Run by Err_stop after the message, before the process ends: a program's
+// own clean-up (its half-written files). Null by default.
+extern void (*Err_cleanup)();
+
 // The error report: message and code at the bottom of the screen; waits
 // until a key is available without taking it; returns 0.
 int Err_wait(const char* message, int code);

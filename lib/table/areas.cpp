@@ -34,7 +34,7 @@ void slot_load(AreaSlot* s) {
     Curhandle = s->handle;
     Eofflag = s->eof;
     Bofflag = s->bof;
-    Curlen = s->filelen;
+    Curlen = s->area && s->area->file ? s->area->file->len : s->filelen;
   } else {
     Curarea = nullptr;
     Curhandle = -1;

@@ -92,9 +92,11 @@ void stamp_header(WorkArea* a, int fd) {
 
 void release(WorkArea* a) {
   STRFREEV(&a->name, &a->filename, &a->scope_switch, &a->scope_low, &a->scope_high, nullptr);
-  for (int i = 0; i < a->nfields; i++) STRFREE(&a->fields[i].value);
+  mem_free(a->values);
+  mem_free(a->chunks);
   mem_free(a->fields);
-  mem_free(a->rabuf);
+  mem_free(a->rabuf - kDbfMove);
+  dbf_file_detach(a->file);
   M_AFREE(&a->filter);
   dbf_freefilter(a);
   mem_free(a);
@@ -144,6 +146,7 @@ int Dbf_close(const char* name) {
   if (!Curslot) return -1;
   WorkArea* a = Curarea;
   int fd = Curhandle;
+  Dbfbulk(0);
   stamp_header(a, fd);
   if (file_close(fd) != 0) Err_stop("Dbf_close - Ошибка закрытия файла...", file_error());
   Curslot->handle = Curhandle = -1;

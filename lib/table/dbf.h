@@ -31,10 +31,13 @@ struct FieldDesc {
   std::uint16_t length;
   std::uint8_t decimals;
   char caption[15];       // descriptor bytes 18-31 as read, and a NUL
-  Dstr value;             // length + 1 bytes: the current text, NUL-terminated
+  Dstr value;             // length + 1 bytes: the current text, NUL-terminated;
+                          // inside the area's block of values, not freed alone
 };
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
+struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
+struct DbfChunk;  // one move that loads a record into the values (dbfint.h)
 
 // One open table.
 struct WorkArea {
@@ -46,7 +49,7 @@ struct WorkArea {
   std::int32_t rafirst;   // first record held in the read-ahead buffer
   std::uint16_t racap;    // records read at once
   std::int32_t rafill;    // bytes the last block read returned
-  char* rabuf;            // reclen * capacity + 3 bytes
+  char* rabuf;            // reclen * capacity + 3 bytes, with spare ones before
   char* recptr;           // the current record inside rabuf
   FieldDesc* fields;      // nfields entries
   std::uint8_t modified;  // the file was changed: closing rewrites the header
@@ -60,11 +63,17 @@ struct WorkArea {
   int nconds;
   Dstr filename;          // the file name as opened (name + ".dbf")
   bool readonly;          // opened for reading only: every write fails
-  bool noeof;             // the file lacks its end-of-file byte
+  DbfFile* file;          // shared with every other area open on the same file
   int openerr;            // the error of the read/write open, for that failure
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
+  char* values;           // the block that holds every field value
+  DbfChunk* chunks;       // the moves that load a record into the values
+  int nchunks;
+  char* bulk;             // appends not yet written (Dbfbulk), or null
+  std::size_t bulkfill;   // bytes in bulk
+  std::int64_t bulkpos;   // file position of bulk[0]
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -83,7 +92,9 @@ extern AreaSlot T_obl;
 // The state of the current area, mirrored in process-wide variables.
 // Curslot is null when no table is open. Curlen is the file length as the
 // engine counts it: a file that lacks the end-of-file byte counts as if it
-// had it, so records are always (Curlen - hdrlen - 1) / reclen.
+// had it, so records are always (Curlen - hdrlen - 1) / reclen. Areas open
+// on the same file share its length: it is kept in their DbfFile, which
+// every change of the length updates along with Curlen.
 extern AreaSlot* Curslot;
 extern WorkArea* Curarea;
 extern int Curhandle;
@@ -94,6 +105,11 @@ extern std::int64_t Curlen;
 // The update stamp of the table last opened or closed: header bytes 1, 2,
 // 3, 12, 13, 14 and a 0 byte. Index files keep a copy of it.
 extern unsigned char Dbfstamp[7];
+
+// A file name up to the first "." of its last path component ("\" and "/"
+// both separate components): ../data/x.dbf gives ../data/x. Every name the
+// system derives (".dbf", ".ntx", ".txt") starts from this.
+void dbf_basename(const char* name, Dstr* out);
 
 // Opening and closing. Dbfuse returns the area name; the index list and
 // the key-expression list are "*"-separated (either may be null).
@@ -131,7 +147,7 @@ extern std::int16_t flddec;
 char* Getfld_other(const char* name, int number);
 inline char* Getfld(const char* name, int number) {
   WorkArea* a = Curarea;
-  if (a && (!name || !*name) && number >= 1 && number <= a->nfields) {
+  if (a && (!name || !*name) && number >= 1 && number <= a->nfields) [[likely]] {
     const FieldDesc& f = a->fields[number - 1];
     char* value = f.value;  // read before the stores, which may alias it
     std::uint16_t length = f.length;
@@ -144,6 +160,10 @@ inline char* Getfld(const char* name, int number) {
   return Getfld_other(name, number);
 }
 int Fldnum(const char* name);
+// The current table's field count, 0 when none is open. Getfld and Putfld
+// end the run on a number beyond the fields: a caller that takes field
+// numbers from a description checks them against this first.
+int Fldcount();
 int Putfld(const char* name, int number, const char* text);
 
 // Creating and changing tables.
@@ -155,6 +175,12 @@ int Dbstruct(DbStruct** out);
 void Dbstruct_free(DbStruct** s);
 void Dbfblank();
 void Dbfappend();
+// Appends of the current area collect in memory and reach the file in large
+// writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
+// no one else reads meanwhile (a new table before it takes its name):
+// only Dbfblank, Putfld, Dbfappend, Dbfreccount and Dbf_close may be used
+// on the area while it is on; the area must have no index.
+void Dbfbulk(int on);
 void Dbfwrite();
 void Dbfinsert(std::int32_t n);
 void Dbfdel();

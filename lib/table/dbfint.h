@@ -4,16 +4,49 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
 #include "table/dbf.h"
+
+// A table file open in one or more work areas. One process owns its
+// tables, so two areas on one file (two names for it, or the same name
+// twice) share its length here instead of asking the system each time.
+struct DbfFile {
+  FileId id;
+  std::int64_t len;  // the length as the engine counts it (Curlen)
+  bool noeof;        // the file lacks its end-of-file byte
+  int users;         // areas open on it
+  DbfFile* next;
+};
+
+// The file already open in another area, now with one user more, or null.
+DbfFile* dbf_file_find(const FileId& id);
+// A file not open before, with its first user.
+DbfFile* dbf_file_new(const FileId& id, std::int64_t len, bool noeof);
+// One user less; the last one releases it.
+void dbf_file_detach(DbfFile* f);
+// Sets the current area's file length, for every area on that file.
+void dbf_setlen(std::int64_t len);
+// After a change through the current area: the other areas on its file
+// take its tally and forget their read-ahead windows.
+void dbf_share();
+
+// The other areas on the current area's file, while a change moves
+// records: each is to stand on its record at its new number (now).
+struct DbfMove {
+  AreaSlot* slot;
+  std::int32_t was, now;
+};
+// The other areas and their record numbers (now = was); the count. *out
+// is null when there are none; label names a failed allocation.
+int dbf_moves(DbfMove** out, const char* label);
+// Puts each area on record now and loads it (an area not standing on a
+// record is left alone); releases the list.
+void dbf_follow(DbfMove* m, int n);
 
 // Slots: store the current area's flags and length into its slot, and make
 // another slot current (null: none).
 void slot_save();
 void slot_load(AreaSlot* s);
-
-// The table name up to the first "." of its last path component ("\" and
-// "/" both separate components): ../data/x.dbf gives ../data/x.
-void dbf_basename(const char* name, Dstr* out);
 
 // File position of record n (from 1).
 inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
@@ -41,6 +74,9 @@ void dbf_commit(const char* who);
 // past the records kept.
 void dbf_writecount(std::int32_t count, const char* who);
 
+// Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
+void dbf_bulkappend(WorkArea* a);
+
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);
 // The record image of the field values: a blank, then each value up to its
@@ -48,48 +84,37 @@ void dbf_blankvalues(WorkArea* a);
 void dbf_image(const WorkArea* a, char* dst);
 // Empties the read-ahead window.
 void dbf_rareset(WorkArea* a);
-// The current record inside the read-ahead window, or null when the window
-// does not hold it.
-inline char* dbf_current(WorkArea* a) {
-  std::int32_t n = a->recno;
+// Record n inside the read-ahead window, or null when the window does not
+// hold it.
+inline char* dbf_inwindow(WorkArea* a, std::int32_t n) {
   if (n < 1 || n < a->rafirst) return nullptr;
   std::int64_t at = std::int64_t(n - a->rafirst) * a->header.reclen;
   if (at + a->header.reclen > a->rafill) return nullptr;
   return a->rabuf + at;
 }
+inline char* dbf_current(WorkArea* a) { return dbf_inwindow(a, a->recno); }
 
-// Copies a field of len bytes. Fields are short: two overlapping moves of
-// a fixed width do it without a call.
-inline void dbf_copyfield(char* dst, const char* src, std::size_t len) {
-  if (len >= 16 && len <= 32) {
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + len - 16, src + len - 16, 16);
-  } else if (len >= 8 && len < 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + len - 8, src + len - 8, 8);
-  } else if (len >= 4 && len < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + len - 4, src + len - 4, 4);
-  } else if (len > 32) {
-    std::memcpy(dst, src, len);
-  } else {
-    for (std::size_t i = 0; i < len; i++) dst[i] = src[i];
-  }
-}
+// A record is loaded by 16-byte moves, each ending at or before the end
+// of its field, so that the NUL after each value is never written over.
+// The first move of a field may start up to 15 bytes before it: the
+// values lie in one block with room between them (dbf_makevalues), and
+// the read-ahead buffer has that much room before its start.
+constexpr int kDbfMove = 16;
+struct DbfChunk {
+  std::int32_t from;  // offset in the record; may be below 0
+  char* to;
+};
 
 // Loads the record at rec (inside the window) into the field values.
 inline void dbf_loadrecord(WorkArea* a, char* rec) {
   a->recptr = rec;
   a->deleted = rec[0] == '*';
-  // Locals: the stores into the values could otherwise alias the field table.
-  const FieldDesc* f = a->fields;
-  for (const FieldDesc* end = f + a->nfields; f < end; f++) {
-    char* value = f->value;
-    std::size_t len = f->length;
-    dbf_copyfield(value, rec + f->offset, len);
-    value[len] = '\0';
-  }
+  for (const DbfChunk *c = a->chunks, *end = c + a->nchunks; c < end; c++)
+    std::memcpy(c->to, rec + c->from, kDbfMove);
 }
+
+// Lays out the values of the fields and the moves that load them.
+void dbf_makevalues(WorkArea* a);
 
 // Dbfreccount for an open area, without the call when the length is known.
 inline std::int32_t dbf_count(WorkArea* a) {

@@ -14,7 +14,7 @@ namespace {
 
 // The default read-ahead window: large enough that a walk through the
 // table costs few system calls, small enough to stay in the cache.
-constexpr long kWindow = 32768;
+constexpr long kWindow = 65536;
 // The read-ahead buffer never grows beyond this, whatever the caller asks.
 constexpr long kMaxWindow = 1L << 24;
 
@@ -56,8 +56,9 @@ bool only_padding(const unsigned char* p, const unsigned char* end) {
 
 // Decodes and checks the field descriptors that follow the header: each
 // one must start before the terminator, carry a NUL in its caption bytes,
-// and all of them must fit the record length. A terminator at a
-// descriptor boundary followed only by zero padding ends the list early.
+// and all of them must fit the record length. The terminator follows the
+// last descriptor the header length allows, or comes at a descriptor
+// boundary before it, followed only by zero padding.
 void read_fields(WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
   if (h.reclen == 0 || h.hdrlen < 64) bad_header();
@@ -77,9 +78,10 @@ void read_fields(WorkArea* a, int fd) {
     early = true;
     break;
   }
-  // Without an early terminator the last descriptor and the terminator
-  // after it must lie within the header.
-  if (!early && h.hdrlen < 32 + 32 * n + 1) {
+  // Without an early terminator it must follow the last descriptor: a
+  // header length that disagrees with the descriptors would shift every
+  // record.
+  if (!early && (h.hdrlen < 32 + 32 * n + 1 || d[32 * n] != 0x0D)) {
     mem_free(d);
     bad_header();
   }
@@ -113,26 +115,37 @@ void read_fields(WorkArea* a, int fd) {
     }
   }
   mem_free(d);
-  for (int i = 0; i < n; i++) STRSIM(&a->fields[i].value, a->fields[i].length, 0);
+  dbf_makevalues(a);
 }
 
 // The file length as the engine counts it: a file that ends right after a
 // record without the end-of-file byte is counted as if it had one, and so
 // is a header without records.
-std::int64_t counted_length(WorkArea* a, int fd) {
+std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
   std::int64_t size = file_size(fd);
   if (size < 0) bad_header(file_error());
   std::int64_t hdr = a->header.hdrlen;
-  a->noeof = true;
+  *noeof = true;
   if (size <= hdr) return hdr + 1;
   if ((size - hdr) % a->header.reclen != 0) {
-    a->noeof = false;
+    *noeof = false;
     return size;
   }
   unsigned char last = 0;
   if (file_seek(fd, size - 1, 0) < 0 || file_read(fd, &last, 1) != 1) bad_header(file_error());
-  a->noeof = last != 0x1A;
-  return a->noeof ? size + 1 : size;
+  *noeof = last != 0x1A;
+  return *noeof ? size + 1 : size;
+}
+
+// The file shared with the areas already open on it, or a new one: the
+// length the engine keeps for a file open elsewhere is the one in use.
+DbfFile* shared_file(const WorkArea* a, int fd) {
+  FileId id;
+  if (file_id(fd, &id) != 0) bad_header(file_error());
+  if (DbfFile* f = dbf_file_find(id)) return f;
+  bool noeof = false;
+  std::int64_t len = counted_length(a, fd, &noeof);
+  return dbf_file_new(id, len, noeof);
 }
 
 }  // namespace
@@ -161,7 +174,7 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   dbfhdr_decode(raw, &a->header);
   read_fields(a, fd);
   dbf_stamp(raw);
-  std::int64_t len = counted_length(a, fd);
+  a->file = shared_file(a, fd);
 
   int reclen = a->header.reclen;
   long cap = readahead > 0 ? readahead : kWindow / reclen + 1;
@@ -169,14 +182,16 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
   a->racap = static_cast<std::uint16_t>(cap);
   a->rabytes = static_cast<std::int32_t>(reclen * cap);
-  a->rabuf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(a->rabytes) + 3, "Dbfuse-DB*:"));
-  std::memset(a->rabuf, 0, static_cast<std::size_t>(a->rabytes) + 3);
+  std::size_t bytes = kDbfMove + static_cast<std::size_t>(a->rabytes) + 3;
+  a->rabuf = static_cast<char*>(mem_alloc(bytes, "Dbfuse-DB*:"));
+  std::memset(a->rabuf, 0, bytes);
+  a->rabuf += kDbfMove;
   a->recptr = a->rabuf;
 
   slot->area = a;
   slot->handle = fd;
   slot->eof = slot->bof = 0;
-  slot->filelen = len;
+  slot->filelen = a->file->len;
   slot->next = nullptr;
   slot->first = slot->ctrl = nullptr;
   slot_load(slot);

@@ -3,6 +3,7 @@
 
 #include "support/dstr.h"
 #include "support/errors.h"
+#include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
 
@@ -47,6 +48,34 @@ char* Getfld_other(const char* name, int number) {
   return a->fields[i].value;
 }
 
+// The moves of a value lie in whole 16-byte blocks that end where the
+// value does, so that no move straddles two cache lines; its NUL opens the
+// block that keeps it from the moves of the next value.
+void dbf_makevalues(WorkArea* a) {
+  std::size_t bytes = kDbfMove;  // room to align the first value
+  int nchunks = 0;
+  for (int i = 0; i < a->nfields; i++) {
+    int moves = (a->fields[i].length + kDbfMove - 1) / kDbfMove;
+    bytes += static_cast<std::size_t>(moves + 1) * kDbfMove;
+    nchunks += moves;
+  }
+  a->values = static_cast<char*>(mem_alloc(bytes, "Dbfuse-Field:"));
+  std::memset(a->values, 0, bytes);
+  a->chunks = static_cast<DbfChunk*>(mem_alloc(sizeof(DbfChunk) * (nchunks ? nchunks : 1), "Dbfuse-Field:"));
+  std::size_t skew = reinterpret_cast<std::uintptr_t>(a->values) % kDbfMove;
+  char* at = a->values + (skew ? kDbfMove - skew : 0);
+  int c = 0;
+  for (int i = 0; i < a->nfields; i++) {
+    FieldDesc& f = a->fields[i];
+    int moves = (f.length + kDbfMove - 1) / kDbfMove;
+    char* end = at + moves * kDbfMove;
+    f.value = end - f.length;
+    for (int k = 1; k <= moves; k++) a->chunks[c++] = DbfChunk{f.offset + f.length - k * kDbfMove, end - k * kDbfMove};
+    at = end + kDbfMove;
+  }
+  a->nchunks = c;
+}
+
 int Fldnum(const char* name) {
   WorkArea* a = Curarea;
   if (!a || !name) return 0;
@@ -55,6 +84,8 @@ int Fldnum(const char* name) {
   set_attributes(a->fields[i]);
   return i + 1;
 }
+
+int Fldcount() { return Curarea ? Curarea->nfields : 0; }
 
 int Putfld(const char* name, int number, const char* text) {
   WorkArea* a = Curarea;

@@ -15,8 +15,7 @@ void dbf_openindexes(const char* ntxlist, const char* keylist, bool rebuild) {
   int n = STRSPLIT(ntxlist, &ntx, '*');
   int k = keylist ? STRSPLIT(keylist, &keys, '*') : 0;
   if (n != k) {
-    char text[] = "Несоответствие списков NTX и VI !";
-    statmsg(text, 0, "Б/Ч+", 0, 0);
+    statmsg("Несоответствие списков NTX и VI !", 0, "Б/Ч+", 0, 0);
     inkey(0);
     M_AFREE(&ntx);
     M_AFREE(&keys);

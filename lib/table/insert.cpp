@@ -23,8 +23,35 @@ void add_entry(Dstr* list, const char* text, bool first) {
   STRADD(list, text && *text ? text : "0");
 }
 
+// The filter and the scope of an area, carried across its reopening.
+struct Restriction {
+  Marr filter;
+  DbfCond* conds;
+  int nconds;
+  Dstr scope_switch, scope_low, scope_high;
+};
+
+Restriction take_restriction(WorkArea* a) {
+  Restriction r{a->filter, a->conds, a->nconds, a->scope_switch, a->scope_low, a->scope_high};
+  a->filter = nullptr;
+  a->conds = nullptr;
+  a->nconds = 0;
+  a->scope_switch = a->scope_low = a->scope_high = nullptr;
+  return r;
+}
+
+void give_restriction(WorkArea* a, const Restriction& r) {
+  a->filter = r.filter;
+  a->conds = r.conds;
+  a->nconds = r.nconds;
+  a->scope_switch = r.scope_switch;
+  a->scope_low = r.scope_low;
+  a->scope_high = r.scope_high;
+}
+
 // Closes the area and opens it again with its indexes built anew: every
-// record number from the inserted one on has changed.
+// record number from the inserted one on has changed. The filter and the
+// scope stay as they were.
 void reopen_with_new_indexes() {
   Dstr area = nullptr, names = nullptr, exprs = nullptr, control = nullptr;
   STRCPY(&area, Curarea->name);
@@ -51,6 +78,7 @@ void reopen_with_new_indexes() {
     STRFREE(&file);
   }
   Curslot->ctrl = keep;
+  Restriction r = take_restriction(Curarea);
   // The index files no longer match the records from n on: they go out
   // unstamped, before the table's close gives it a new stamp.
   {
@@ -61,6 +89,7 @@ void reopen_with_new_indexes() {
   for (int i = 1; i <= M_ALEN(files); i++) file_delete(files[i]);
   Dbfuse(area, names, exprs, 0);
   Ntxselect(control);
+  give_restriction(Curarea, r);
   M_AFREE(&files);
   STRFREEV(&area, &names, &exprs, &control, nullptr);
 }
@@ -141,11 +170,18 @@ void Dbfinsert(std::int32_t n) {
     last[reclen] = 0x1A;
     dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");
     dbf_writecount(Dbfreccount(), "Dbfinsert");
+    dbf_share();
     ok = move_up(a, n, count - 1);
   }
   if (ok) {
     dbf_write_at(dbf_recpos(a, n), img, static_cast<std::size_t>(reclen), "Dbfinsert");
     dbf_commit("Dbfinsert");
+    // Other areas on this file follow their records up by one.
+    DbfMove* moves = nullptr;
+    int nmoves = dbf_moves(&moves, "Dbfinsert:");
+    for (int i = 0; i < nmoves; i++)
+      if (moves[i].was >= n) moves[i].now++;
+    dbf_follow(moves, nmoves);
     if (Curslot->ctrl) reopen_with_new_indexes();
     dbf_rareset(Curarea);
     Dbfgoto(n);

@@ -36,17 +36,17 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
   if (!dbf_try_write(pos, buf, n)) {
     // Put the file back as it was, so that a full disk damages nothing.
     int err = file_error();
-    std::int64_t old = Curlen - (a->noeof ? 1 : 0);
-    if (file_truncate(Curhandle, old) == 0 && !a->noeof && old == pos + 1) {
+    std::int64_t old = Curlen - (a->file->noeof ? 1 : 0);
+    if (file_truncate(Curhandle, old) == 0 && !a->file->noeof && old == pos + 1) {
       const char eof = 0x1A;
       dbf_try_write(pos, &eof, 1);
     }
     dbf_write_failed(who, err);
   }
-  a->noeof = false;
+  a->file->noeof = false;
   a->header.nrec++;
   a->modified = 1;
-  Curlen = pos + static_cast<std::int64_t>(n);
+  dbf_setlen(pos + static_cast<std::int64_t>(n));
 }
 
 void dbf_writecount(std::int32_t count, const char* who) {

@@ -37,12 +37,11 @@ std::int32_t Dbfbottom() {
   return Curarea->recno;
 }
 
-void Dbfskip(int direction) {
-  WorkArea* a = Curarea;
-  if (!a || direction == 0) return;
-  if (direction > 0 ? Eofflag : Bofflag) return;
-  const int step = direction > 0 ? 1 : -1;
-  Eofflag = Bofflag = 0;
+namespace {
+
+// Steps record by record until a visible one, or off an end. Kept out of
+// Dbfskip so that its usual step needs no saved registers.
+[[gnu::noinline]] void skip_search(WorkArea* a, int step) {
   const std::int32_t keep = a->recno;
   const std::int32_t count = dbf_count(a);
   for (std::int32_t n = keep + step;; n += step) {
@@ -55,8 +54,7 @@ void Dbfskip(int direction) {
       break;
     }
     a->recno = n;
-    // The usual step: the next record is in the window and no index needs
-    // its key.
+    // The next record is in the window and no index needs its key.
     char* rec = dbf_current(a);
     if (rec && !Curslot->first) dbf_loadrecord(a, rec);
     else Dbfread();
@@ -65,4 +63,24 @@ void Dbfskip(int direction) {
   // Ran off the end: the record we started from stays loaded.
   a->recno = keep;
   Dbfread();
+}
+
+}  // namespace
+
+void Dbfskip(int direction) {
+  WorkArea* a = Curarea;
+  if (!a || direction == 0) return;
+  if (direction > 0 ? Eofflag : Bofflag) return;
+  const int step = direction > 0 ? 1 : -1;
+  Eofflag = Bofflag = 0;
+  // The usual step: the next record is live and in the window, and there
+  // is neither a filter to test nor an index that needs its key.
+  std::int32_t n = a->recno + step;
+  char* rec = dbf_inwindow(a, n);
+  if (rec && rec[0] != '*' && !a->filter && !Curslot->first && a->countlen == Curlen && n <= a->count) {
+    a->recno = n;
+    dbf_loadrecord(a, rec);
+    return;
+  }
+  skip_search(a, step);
 }

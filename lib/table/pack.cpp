@@ -87,6 +87,8 @@ void Dbfpack() {
   char* buf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(chunk) * reclen, "Dbfpack:"));
   std::int64_t rpos = a->header.hdrlen, wpos = rpos;
   std::int32_t kept = 0, seen = 0;
+  DbfMove* moves = nullptr;
+  int nmoves = dbf_moves(&moves, "Dbfpack:");
   dbf_rareset(a);
   while (seen < total) {
     long want = total - seen < chunk ? total - seen : chunk;
@@ -100,6 +102,10 @@ void Dbfpack() {
     std::size_t out = 0;
     for (long i = 0; i < records; i++) {
       const char* rec = buf + i * reclen;
+      // Another area on this record follows it to its new place, or to
+      // the record after it when it goes.
+      for (int j = 0; j < nmoves; j++)
+        if (moves[j].was == seen + i + 1) moves[j].now = kept + 1;
       if (rec[0] == '*') continue;
       std::int64_t at = rpos + i * reclen;
       if (wpos == at && out == 0) {
@@ -125,9 +131,11 @@ void Dbfpack() {
   dbf_write_at(wpos, &eof, 1, "Dbfpack");
   if (file_truncate(Curhandle, wpos + 1) != 0) Err_stop("Dbfpack - Ошибка усечения файла...", file_error());
   dbf_commit("Dbfpack");
-  Curlen = wpos + 1;
-  a->noeof = false;
+  dbf_setlen(wpos + 1);
+  a->file->noeof = false;
   a->header.nrec = kept;
+  dbf_share();
+  dbf_follow(moves, nmoves);
   // Nothing read before the pack may be shown or written back.
   dbf_rareset(a);
   Eofflag = Bofflag = 0;

@@ -12,6 +12,10 @@
 void Dbfappend() {
   WorkArea* a = Curarea;
   if (!a) return;
+  if (a->bulk) {
+    dbf_bulkappend(a);
+    return;
+  }
   const int reclen = a->header.reclen;
   const std::int32_t count = Dbfreccount();
   // The new record goes where the end-of-file byte is (or would be), and a
@@ -29,6 +33,7 @@ void Dbfappend() {
   a->recptr = a->rabuf;
   Eofflag = Bofflag = 0;
   dbf_commit("Dbfappend");
+  dbf_share();
 
   if (Curslot->first) {
     Ntobl* keep = Curslot->ctrl;
@@ -90,18 +95,34 @@ void Dbfwrite() {
   a->deleted = 0;
   dbf_write_at(dbf_recpos(a, a->recno), rec, static_cast<std::size_t>(reclen), "Dbfwrite");
   dbf_commit("Dbfwrite");
+  dbf_share();
   if (Curslot->first) change_keys();
   a->modified = 1;
 }
+
+namespace {
+
+// Whether the current record is marked in the file: another area on it
+// may have marked it since it was loaded here. Such a change empties this
+// window, so a record the window holds is as the file has it.
+bool marked(WorkArea* a) {
+  if (const char* rec = dbf_current(a)) return rec[0] == '*';
+  char flag = 0;
+  if (file_read_at(Curhandle, dbf_recpos(a, a->recno), &flag, 1) != 1) return a->deleted;
+  return flag == '*';
+}
+
+}  // namespace
 
 void Dbfdel() {
   WorkArea* a = Curarea;
   // Without a current record there is nothing to mark.
   if (!a || a->recno < 1 || a->recno > Dbfreccount()) return;
-  if (!a->deleted) a->header.nrec--;
+  if (!marked(a)) a->header.nrec--;
   a->deleted = 1;
   if (char* rec = dbf_current(a)) rec[0] = '*';
   const char mark = '*';
   dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
   a->modified = 1;
+  dbf_share();
 }

@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
   rests(box);
   demo::log_line("ask " + std::to_string(ask(nullptr, nullptr, -1, -1)));
 
-  char message[] = "Нет такого поля   ";
-  statmsg(message, 1, "Ж/К+", 0, 1);
+  statmsg("Нет такого поля   ", 1, "Ж/К+", 0, 1);
   keyhints(" CR-новая запись ; EQ-запрос ; ES-выход ;", 24);
   while (inkey(0) && !keyis("AC")) {
   }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -99,6 +100,37 @@ TEST_F(Headless, WaitWithoutLimitOnEmptyQueueEndsTheRun) {
         kbd_read(-1);
       },
       testing::ExitedWithCode(3), "key script ran out");
+}
+
+// A key script's run: the first wait that finds the keys used up gets Esc,
+// whichever kind of wait it is; the next one ends the run with the screen.
+TEST_F(Headless, ScriptEndGivesOneEscThenEndsWithTheScreen) {
+  struct Case {
+    const char* what;
+    void (*first)();  // takes the Esc, or leaves it waiting
+  } cases[] = {
+      {"read", [] { EXPECT_EQ(kbd_read(-1), 27); }},
+      {"wait", [] {
+         kbd_wait();
+         EXPECT_EQ(kbd_read(0), 27);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          headless_escape_at_end(true);
+          put_text(3, 5, "LAST SCREEN");
+          headless_keys({'a'});
+          if (kbd_read(-1) != 'a') std::exit(9);
+          c.first();
+          if (testing::Test::HasFailure()) std::exit(8);
+          kbd_read(-1);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(3), "key script ran out(.|\n)*     LAST SCREEN");
+  }
+  headless_escape_at_end(false);
 }
 
 TEST_F(Headless, ToneLog) {

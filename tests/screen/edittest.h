@@ -101,7 +101,7 @@ struct EditFixture : testing::Test {
     ed_showmode = 1;
     ed_arrowsleave = 0;
     Formmode = 1;
-    hintcolors = nullptr;
+    sethintcolors(nullptr);
     setcolor("Б/Ч,Ч/Б");
     vclear(0, 0, 24, 79);
     spk_clear_log();

@@ -54,7 +54,7 @@ struct Screen : testing::Test {
     for (int off = 0; off < kVideoBytes; off++) vid_poke(off, 0);
     setcolor("Б/Ч,Ч/Б");
     statrow = 23;
-    hintcolors = nullptr;
+    sethintcolors(nullptr);
   }
   void TearDown() override { headless_clear_keys(); }
 };

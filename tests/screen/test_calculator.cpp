@@ -148,7 +148,7 @@ TEST_F(Calculator, LeavesEverythingAsItWas) {
   for (int r = 0; r < 25; r++)
     for (int c = 0; c < 80; c++) vid_put(r, c, static_cast<unsigned char>('a' + (r * 3 + c) % 26), 0x4E);
   setcolor("Ж/К+,Б/С");
-  hintcolors = "Ч/Б,Б/Ч";
+  sethintcolors("Ч/Б,Б/Ч");
   ed_allow = 0;
   ed_arrowsleave = 1;
   curset(7, 9);

@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "scrtest.h"
 #include "screen/keyboard.h"
 #include "support/edition.h"
@@ -274,4 +276,16 @@ TEST_F(Screen, PopUpsOpenFromAnyWaitAndDoNotNest) {
 
 TEST_F(Screen, UnlimitedWaitOnAnEmptyQueueEndsTheRun) {
   EXPECT_EXIT(inkey(0), testing::ExitedWithCode(3), "");
+}
+
+// At a key script's end the key wait gets the closing Esc itself, in both
+// editions (flatout's idle wait does not start the saver for it).
+TEST_F(Screen, ScriptEndEscReachesTheKeyWait) {
+  EXPECT_EXIT(
+      {
+        headless_escape_at_end(true);
+        int k = inkey(0);
+        std::exit(k == 27 && scr.lastkey == 27 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

@@ -19,6 +19,17 @@ TEST_F(Screen, SaveOfOneCell) {
   EXPECT_EQ(vid_attr(0, 0), 0x4E);
 }
 
+TEST_F(Screen, DroppedBlockLeavesTheScreen) {
+  scrtest::pattern();
+  SavedBlock b = saves(2, 2, 10, 70);
+  setcolor("Б/К");
+  vclear(0, 0, 24, 79);
+  std::string cleared = screen_bytes();
+  dropsave(b);  // released (the leak check sees it), nothing put back
+  dropsave(nullptr);
+  EXPECT_EQ(scrtest::first_diff(screen_bytes(), cleared), -1);
+}
+
 TEST_F(Screen, SaveRestoreByteForByte) {
   struct Rect { int top, left, bottom, right; const char* header; };
   const Rect rects[] = {

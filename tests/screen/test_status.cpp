@@ -44,6 +44,12 @@ TEST_F(Screen, StatusMessageStays) {
   EXPECT_FALSE(headless_cursor().visible);
 }
 
+TEST_F(Screen, StatusMessageFromReadOnlyText) {
+  // A literal lives in read-only memory: trimming it in place would crash.
+  statmsg("Запись не найдена   \r\n", 1, "Б/Ч+", 0, 1);
+  EXPECT_EQ(cells(23, 0, 20), "Запись не найдена   ");
+}
+
 TEST_F(Screen, StatusMessageWaits) {
   scrtest::pattern();
   std::string before = screen_bytes();
@@ -112,7 +118,7 @@ TEST_F(Screen, HintLineLayout) {
   EXPECT_EQ(vid_attr(24, 50), 0x07);
   EXPECT_EQ(scr.normal, 0x07);         // the text colour stays
 
-  hintcolors = "Ж/С+,Б/С";
+  sethintcolors("Ж/С+,Б/С");
   hintline("A-b;C-d;", 3, 0);  // the ";" at the end adds no item
   // n = 6, k = 2: F = 73, r = 1, e = 36, gap 37, first at 18.
   EXPECT_EQ(cells(3, 18, 3), "A-b");
@@ -122,15 +128,15 @@ TEST_F(Screen, HintLineLayout) {
   EXPECT_EQ(vid_ch(3, 17), (unsigned char)scrtest::screen_bytes()[3 * 160 + 17 * 2]);
 
   // A part left empty keeps its default colour.
-  hintcolors = ",Б/С";
+  sethintcolors(",Б/С");
   hintline("A-b", 4, 0);
   EXPECT_EQ(vid_attr(4, 38), 0x0F);
   EXPECT_EQ(vid_attr(4, 39), 0x17);
-  hintcolors = "Ж/С+,";
+  sethintcolors("Ж/С+,");
   hintline("A-b", 4, 0);
   EXPECT_EQ(vid_attr(4, 38), 0x1E);
   EXPECT_EQ(vid_attr(4, 39), 0x07);
-  hintcolors = "Ж/С+";  // no comma: the texts in the default
+  sethintcolors("Ж/С+");  // no comma: the texts in the default
   hintline("A-b", 4, 0);
   EXPECT_EQ(vid_attr(4, 38), 0x1E);
   EXPECT_EQ(vid_attr(4, 39), 0x07);
@@ -187,4 +193,23 @@ TEST_F(Screen, KeyHintsLongTextIsCut) {
   keyhints(text.c_str(), 24);  // 255 characters at most: the rest is dropped
   EXPECT_EQ(cells(24, 0, 9), "ESC-выход");
   EXPECT_EQ(vid_ch(24, 10), (unsigned char)'E');
+}
+
+TEST_F(Screen, HintColoursAreTheScreenLayersOwn) {
+  {
+    std::string option = "Ж/С+,Б/С";  // as a form's option text that ends with its run
+    sethintcolors(option.c_str());
+    option.assign(40, 'x');
+  }
+  hintline("A-b", 4, 0);
+  EXPECT_EQ(vid_attr(4, 38), 0x1E);
+  EXPECT_EQ(vid_attr(4, 39), 0x17);
+  sethintcolors(hintcolors);
+  EXPECT_STREQ(hintcolors, "Ж/С+,Б/С");
+  sethintcolors(std::string(100, 'Ж').c_str());  // cut, never past its room
+  EXPECT_EQ(std::strlen(hintcolors), std::size_t(kHintColoursSize - 1));
+  sethintcolors(nullptr);
+  hintline("A-b", 4, 0);
+  EXPECT_EQ(vid_attr(4, 38), 0x0F);
+  EXPECT_EQ(vid_attr(4, 39), 0x07);
 }

@@ -84,12 +84,14 @@ TEST_F(IndexedTest, KeysFollowChanges) {
 }
 
 // After an insert every index is made again from the moved records; the
-// list comes back in its order with the same index controlling.
+// list comes back in its order with the same index controlling, and the
+// filter and the scope stay.
 TEST_F(IndexedTest, InsertReopensTheIndexes) {
   make({"Борис", "Анна", "Вера", "Глеб"});
   Dbfuse("ix", "X*0*Z", "NAME*0*QTY", 0);
   Ntxselect("X");
-  Dbffilter("NAME!=Глеб");
+  Dbffilter("NAME!=Борис");
+  Dbfscope("X=А=В");
   Dbfgoto(2);
   Dbfblank();
   Putfld("NAME", 0, "Аркадий");
@@ -99,11 +101,13 @@ TEST_F(IndexedTest, InsertReopensTheIndexes) {
   EXPECT_EQ(rtrim(Getfld("NAME", 0)), "Аркади");
   EXPECT_EQ(chain(), (std::vector<std::string>{"X", "Fikt_area", "Z"}));
   EXPECT_STREQ(Curslot->ctrl->name, "X");
-  EXPECT_EQ(Curarea->filter, nullptr);  // a new work area
-  EXPECT_EQ(names(), (std::vector<std::string>{"Анна", "Аркади", "Борис", "Вера", "Глеб"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Анна", "Аркади", "Вера"}));
   // The index holds the new record numbers.
   Ntxtop();
   EXPECT_EQ(Dbfrecno(), 3);
+  Dbffilter(nullptr);
+  Dbfscope(nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Анна", "Аркади", "Борис", "Вера", "Глеб"}));
   Dbf_close(nullptr);
   std::vector<std::string> file;
   for (auto& l : dbfread_records("ix.dbf")) file.push_back(rtrim(l.substr(0, 6)));

@@ -78,6 +78,48 @@ TEST_F(OpenTest, ReadAheadSizesAndBackwardWalk) {
   }
 }
 
+// Field lengths on both sides of the 16-byte moves that load a record:
+// every value is whole, ends at its length, and spoils no neighbour,
+// whichever way and through whatever window the records are read.
+TEST_F(OpenTest, FieldLengthsAroundTheLoadingMoves) {
+  const std::vector<int> lengths = {1, 15, 16, 17, 31, 32, 33, 2, 300};
+  std::string desc;
+  for (std::size_t i = 0; i < lengths.size(); i++)
+    desc += "F" + std::to_string(i) + ",,C," + std::to_string(lengths[i]) + ";";
+  auto value = [&](int rec, std::size_t field) {
+    std::string v(lengths[field], char('a' + (rec + field) % 26));
+    v.back() = char('0' + rec % 10);
+    return v;
+  };
+  Dbf_creat("lens", desc.c_str());
+  Dbfuse("lens", nullptr, nullptr, 0);
+  for (int r = 1; r <= 9; r++) {
+    for (std::size_t f = 0; f < lengths.size(); f++) Putfld("", f + 1, value(r, f).c_str());
+    Dbfappend();
+  }
+  Dbf_close(nullptr);
+  auto check = [&](int rec) {
+    EXPECT_EQ(Dbfrecno(), rec);
+    for (std::size_t f = 0; f < lengths.size(); f++) EXPECT_EQ(Getfld("", f + 1), value(rec, f)) << rec << " " << f;
+  };
+  for (int cap : {0, 1, 2, 4}) {
+    SCOPED_TRACE(cap);
+    Dbfuse("lens", nullptr, nullptr, cap);
+    for (int r = 1; !Dbfeof(); r++, Ntxskip(1)) check(r);
+    for (int r = 9; !Dbfbof(); r--, Ntxskip(-1)) check(r);
+    // A short text in every value, then the next record whole again.
+    Dbfgoto(4);
+    for (std::size_t f = 0; f < lengths.size(); f++) Putfld("", f + 1, "x");
+    EXPECT_STREQ(Getfld("", 3), "x");
+    Ntxskip(1);
+    check(5);
+    Dbf_close(nullptr);
+  }
+  std::vector<std::string> recs = dbfread_records("lens.dbf");
+  ASSERT_EQ(recs.size(), 9u);
+  EXPECT_EQ(recs[6].substr(0, 1 + 1 + 15), value(7, 0) + "|" + value(7, 1));
+}
+
 TEST_F(OpenTest, GotoFlags) {
   copy_fixture("clients.dbf");
   Dbfuse("clients", nullptr, nullptr, 0);
@@ -225,6 +267,10 @@ TEST_F(OpenTest, DamagedHeaders) {
       {"header length of no field", with(8, std::string("\x21\0", 2))},
       {"header length without room for the terminator", with(8, std::string("\xC0\0", 2))},
       {"terminator before the last descriptor", with(32 + 4 * 32, "\x0D")},
+      // 32 bytes short of five descriptors: four fields, the fifth where
+      // the terminator should be.
+      {"header length one descriptor short", with(8, std::string("\xA1\0", 2))},
+      {"no terminator after the last descriptor", with(32 + 5 * 32, "\x0C")},
       {"caption bytes without a NUL", with(32 + 18, "ABCDEFGHIJKLMN")},
       {"descriptors past the end of the file", good.substr(0, 100)},
       {"header cut short", good.substr(0, 20)},

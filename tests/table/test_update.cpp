@@ -63,7 +63,9 @@ TEST_F(UpdateTest, PutfldCutsAndBlanks) {
 
 TEST_F(UpdateTest, MissingFieldsEndTheRun) {
   copy_fixture("clients.dbf");
+  EXPECT_EQ(Fldcount(), 0);
   Dbfuse("clients", nullptr, nullptr, 0);
+  EXPECT_EQ(Fldcount(), 5);  // numbers up to it are safe
   struct Case {
     std::function<void()> call;
     int code;
@@ -144,6 +146,31 @@ TEST_F(UpdateTest, AppendKeepsOtherBytes) {
   ASSERT_EQ(live.size(), 50u);
   EXPECT_EQ(live[48], client_line("Новиков", "Омск", "12.50"));
   EXPECT_EQ(dbfread_records("clients.dbf", 'D').size(), 2u);
+}
+
+// Appends collected in memory (Dbfbulk) make the same file as appends one
+// at a time, also past the buffer's size and for a file without its end
+// byte; the count runs on meanwhile.
+TEST_F(UpdateTest, CollectedAppendsMakeTheSameFile) {
+  for (const char* fixture : {"clients.dbf", "noeof.dbf"}) {
+    SCOPED_TRACE(fixture);
+    constexpr int kMore = 25000;  // about 1.4 MB of records
+    copy_fixture(fixture, "one.dbf");
+    copy_fixture(fixture, "bulk.dbf");
+    for (const char* table : {"one", "bulk"}) {
+      Dbfuse(table, nullptr, nullptr, 0);
+      std::int32_t start = Dbfreccount();
+      if (std::string(table) == "bulk") Dbfbulk(1);
+      for (int i = 1; i <= kMore; i++) {
+        put_client(("N" + std::to_string(i)).c_str(), "Омск", std::to_string(i % 977).c_str());
+        Dbfappend();
+        if (i % 5000 == 0) ASSERT_EQ(Dbfreccount(), start + i);
+      }
+      Dbf_close(nullptr);
+    }
+    EXPECT_EQ(slurp("bulk.dbf"), slurp("one.dbf"));
+    EXPECT_EQ(dbfread_records("bulk.dbf").size(), dbfread_records(testutil::fixture(fixture)).size() + kMore);
+  }
 }
 
 // A file without the end byte: the append goes after the last record.

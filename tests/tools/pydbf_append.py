@@ -1,8 +1,11 @@
 """Appends records to a DBF table through python-dbf.
 
-Each line of standard input (CP866) is one record: its field values joined
-by "|", as text for every field type; a line that begins with "*" gives a
-record that is then marked deleted.
+Arguments: the table, and optionally a field specification in python-dbf's
+form ("NAME C(20); QTY N(8,2); BORN D; OK L"): then the table is first
+created, dBase III in code page 866. Each line of standard input (CP866) is
+one record: its field values joined by "|", as text for every field type
+(an empty number or date is stored blank); a line that begins with "*"
+gives a record that is then marked deleted.
 """
 import datetime
 import sys
@@ -13,7 +16,9 @@ import dbf
 def convert(kind, text):
     if kind == 'N':
         text = text.strip()
-        return float(text) if '.' in text else int(text or '0')
+        if not text:
+            return None
+        return float(text) if '.' in text else int(text)
     if kind == 'D':
         text = text.strip()
         return datetime.date(int(text[:4]), int(text[4:6]), int(text[6:8])) if text else None
@@ -23,7 +28,10 @@ def convert(kind, text):
 
 
 def main():
-    table = dbf.Table(sys.argv[1], codepage='cp866')
+    if len(sys.argv) > 2:
+        table = dbf.Table(sys.argv[1], sys.argv[2], codepage='cp866', dbf_type='db3')
+    else:
+        table = dbf.Table(sys.argv[1], codepage='cp866')
     table.open(mode=dbf.READ_WRITE)
     kinds = [table.field_info(f).field_type for f in table.field_names]
     kinds = [chr(k) if isinstance(k, int) else str(k)[0] for k in kinds]

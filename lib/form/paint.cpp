@@ -1,0 +1,212 @@
+// Painting the record lines of a form: fixed places or the automatic
+// left-to-right layout with its headings and sideways position.
+#include <cstring>
+
+#include "form/formint.h"
+#include "screen/screen.h"
+#include "table/dbf.h"
+
+namespace {
+
+// Writes n characters of text at (row, col), clipped to the row and the
+// screen, blanks after the text's end.
+void put(int row, int col, const char* text, int n) {
+  if (row < 0 || row > 24 || n <= 0) return;
+  int len = text ? int(std::strlen(text)) : 0;
+  for (int k = 0; k < n; k++) {
+    int c = col + k;
+    if (c < 0) continue;
+    if (c > 79) break;
+    char ch[2] = {k < len ? text[k] : ' ', 0};
+    vprint(row, c, ch, 1);
+  }
+}
+
+int last_column() { return fs.autolast > 0 ? fs.autolast : 79; }
+
+bool auto_candidate(const FormDef* f, int i) {
+  if (!flagset(f->shown, i) || flagset(f->fixed, i)) return false;
+  return i >= fs.firstscroll || flagset(f->frozen, i);
+}
+
+void paint_one(FormDef* f, int i, int line) {
+  if (!flagset(f->shown, i)) return;
+  int w = f->widths[i];
+  const char* v = f->values[i];
+  if (fs.autolayout && !flagset(f->fixed, i)) {
+    int col = auto_column(f, i);
+    if (col < 0) return;
+    put(auto_row(line), col, v, w);
+    return;
+  }
+  int first = field_row(f, i, line), last = first + (f->last_rows[i] - f->rows[i]);
+  int len = int(std::strlen(v));
+  for (int r = first, at = 0; r <= last; r++, at += w) put(r, f->columns[i], at < len ? v + at : "", w);
+}
+
+// Paints the fields of one line with the buffers as they stand; fixed
+// fields only when the line is painted alone (they show its record).
+void paint_line(FormDef* f, int line, bool single) {
+  int n = Formfields(f);
+  const char* base = setcolor(nullptr);
+  char keep[16];
+  std::strncpy(keep, base, sizeof keep - 1);
+  keep[sizeof keep - 1] = 0;
+  for (int i = 1; i <= n; i++) {
+    if (flagset(f->fixed, i)) {
+      if (!single) continue;
+      setcolor(fs.fixedcol ? fs.fixedcol : form_colour(2));
+      paint_one(f, i, line);
+      setcolor(keep);
+      continue;
+    }
+    paint_one(f, i, line);
+  }
+}
+
+void blank_values(FormDef* f) {
+  for (int i = 1; i <= Formfields(f); i++) STRSIM(&f->values[i], fieldlen(f, i), ' ');
+}
+
+}  // namespace
+
+int auto_row(int line) { return (line - 1) * fs.rowstep + fs.autorow; }
+
+int field_row(const FormDef* f, int i, int line) {
+  if (fs.autolayout && !flagset(f->fixed, i)) return auto_row(line);
+  return f->rows[i] + (flagset(f->fixed, i) ? 0 : (line - 1) * fs.rowstep);
+}
+
+int heading_width(const FormDef* f, int i) {
+  Dstr h = nullptr;
+  STREXPAND(f->headings[i], &h);
+  int n = h ? int(std::strlen(h)) : 0;
+  STRFREE(&h);
+  if (n > 80) n = 80;
+  // A heading narrower than its field would let the next field overlap it.
+  return n > f->widths[i] ? n : f->widths[i];
+}
+
+int auto_column(const FormDef* f, int i) {
+  int col = fs.autofirst;
+  for (int k = 1; k <= Formfields(f); k++) {
+    if (!auto_candidate(f, k)) continue;
+    int w = heading_width(f, k);
+    if (col + w - 1 > last_column()) return -1;
+    if (k == i) return col;
+    col += w + 1;
+  }
+  return -1;
+}
+
+void paint_headings(FormDef* f) {
+  int top = fs.autorow - 2;
+  vclear(top < 0 ? 0 : top, fs.autofirst, auto_row(fs.lines), last_column());
+  setcolor(form_colour(1));
+  int col = fs.autofirst;
+  for (int k = 1; k <= Formfields(f); k++) {
+    if (!auto_candidate(f, k)) continue;
+    int w = heading_width(f, k);
+    if (col + w - 1 > last_column()) break;
+    Dstr h = nullptr;
+    STREXPAND(f->headings[k], &h);
+    int hn = h ? int(std::strlen(h)) : 0;
+    put(top, col, h, hn);
+    Dstr rule = nullptr;
+    STRSIM(&rule, hn, 196);
+    put(top + 1, col, rule, hn);
+    STRFREEV(&h, &rule, nullptr);
+    col += w + 1;
+  }
+}
+
+void paint_field(FormDef* f, int i, int line, const char* colour) {
+  const char* keep = setcolor(nullptr);
+  char saved[16];
+  std::strncpy(saved, keep, sizeof saved - 1);
+  saved[sizeof saved - 1] = 0;
+  if (colour) setcolor(colour);
+  paint_one(f, i, line);
+  setcolor(saved);
+}
+
+// line 0: the whole block from the top record, recording the block list;
+// otherwise only that line with the buffers as they stand. Buffers that
+// hold unsettled changes (or a query being typed) are kept.
+void paint_lines(std::int32_t top, FormDef* f, int line) {
+  if (line > 0) {
+    paint_line(f, line, true);
+    return;
+  }
+  int n = Formfields(f);
+  Marr keep = nullptr;
+  if (fs.modified || fs.mode == 2)
+    for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
+  const char* base = setcolor(nullptr);
+  char colour[16];
+  std::strncpy(colour, base, sizeof colour - 1);
+  colour[sizeof colour - 1] = 0;
+  if (fs.autolayout) paint_headings(f);
+  setcolor(colour);
+
+  int saved_modified = fs.modified;
+  fs.modified = 0;
+  fs.painting = 1;
+  int shown = 0;  // lines that hold a record
+  if (fs.mode == 0) {
+    // The records above the new one, then the new record's line.
+    while (llen(fs.blocklist) >= fs.lines) L_ADEL(&fs.blocklist, 1);
+    int k = llen(fs.blocklist);
+    for (int l = 1; l <= k && l <= fs.lines; l++) {
+      goto_record(fs.blocklist[l]);
+      load_buffers(f);
+      paint_line(f, l, fs.lines == 1);
+      shown = l;
+    }
+    fs.curline = shown < fs.lines ? shown + 1 : fs.lines;
+  } else if (fs.mode == 2) {
+    fs.curline = 1;
+  } else if (has_table() || fs.single) {
+    L_AFREE(&fs.blocklist);
+    goto_record(top);
+    bool end = !Curarea || Dbfreccount() == 0 || top <= 0;
+    for (int l = 1; l <= fs.lines; l++) {
+      if (end) break;
+      L_AADD(&fs.blocklist, Dbfrecno());
+      load_buffers(f);
+      if (f->record_trigger && *f->record_trigger) {
+        std::int16_t out = 0;
+        if (call_trg(f, f->record_trigger, &out) >= 0 && out < 0) break;
+      }
+      paint_line(f, l, fs.lines == 1);
+      shown = l;
+      if (fs.single || !step_record(f, +1)) end = true;
+    }
+    if (fs.curline > shown) fs.curline = shown > 0 ? shown : 1;
+  }
+  // Lines without a record show blanks.
+  if (shown < fs.lines) {
+    blank_values(f);
+    for (int l = shown + 1; l <= fs.lines; l++) paint_line(f, l, fs.lines == 1);
+  }
+  fs.painting = 0;
+  fs.modified = saved_modified;
+
+  // The table stands on the current line's record again, its buffers
+  // loaded, unless they hold what the user typed.
+  if (fs.mode == 0) {
+    int k = llen(fs.blocklist);
+    if (k > 0) goto_record(fs.blocklist[k]);
+  } else if (fs.curline >= 1 && fs.curline <= llen(fs.blocklist)) {
+    fs.currec = fs.blocklist[fs.curline];
+    goto_record(fs.currec);
+  }
+  if (keep) {
+    for (int i = 1; i <= n; i++) STRCPY(&f->values[i], keep[i]);
+    M_AFREE(&keep);
+  } else {
+    load_buffers(f);
+  }
+  paint_line(f, fs.curline, true);
+  if (fs.mode == 2) fs.modified = 0;
+}

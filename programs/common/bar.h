@@ -1,0 +1,18 @@
+#pragma once
+// The bar of the transfer's progress window: 60 cells at row 8, column 10.
+#include <cstdint>
+
+struct Bar {
+  double scale;  // cells per record
+  int drawn;     // cells shown
+};
+
+// Shows count * scale cells (never more than the bar's 60); draws only
+// when that number grows.
+void bar_show(Bar* bar, std::int64_t count);
+// The whole bar, at the end of the transfer.
+void bar_full(Bar* bar);
+
+// The message box at the end of a transfer: "Сделано !", the verb and the
+// count of records; it waits for a key.
+void closing_message(const char* verb, long count);

@@ -1,0 +1,77 @@
+// The trigger functions of the field-list form, searched after the
+// library's: the type toggle and check, the new row's type, the accept key
+// and the row insertion.
+#include "common/fieldform.h"
+
+#include "form/formint.h"
+#include "form/trg.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/status.h"
+#include "support/dstr.h"
+#include "table/dbf.h"
+
+namespace {
+
+// Leave trigger of FTYP: Up and Down switch the type between N and C and
+// enter the field again; anything but a Latin N or C is refused.
+std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
+  int i = fs.curfield;
+  if (keyis("MD") || keyis("MU")) {
+    // The toggle is a change of the row, so leaving the row writes it.
+    fldstore(f, i, fldvalue(f, i)[0] == 'N' ? "C" : "N");
+    scr.lastkey = 0;
+  }
+  char c = fldvalue(f, i)[0];
+  if (c != 'N' && c != 'C') {
+    statmsg("Тип поля должен быть N или C (латынь) !", 0, "Б/Ч+", 0, 0);
+    *io = -1;
+  }
+  return 0;
+}
+
+// Enter trigger of FTYP: a new row's empty type becomes N.
+std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
+  int i = fs.curfield;
+  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) fldstore(f, i, "N");
+  return 0;
+}
+
+// F10: accepts the list. The row being edited is written first, so the
+// last edit reaches the transfer; a refused write keeps the user on it.
+std::int16_t dokey(FormDef* f, Marr, std::int16_t* io) {
+  if (fs.modified && Formwrite(f) != 0) return 0;
+  *io = -8;
+  return 0;
+}
+
+// F4: a row of type C in front of the current one, or at the end when
+// there is none. The positive out value tells the driver the key is done,
+// so it adds no row of its own.
+std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
+  *io = 1;
+  if (fs.modified && Formwrite(f) != 0) return 0;
+  std::int32_t at = fs.mode == 0 ? 0 : fs.currec;
+  Dbfblank();
+  Putfld("Ftyp", 0, "C");
+  if (at > 0) {
+    Dbfinsert(at);
+  } else {
+    Dbfappend();
+    set_mode(1);
+    fs.currec = Dbfrecno();
+  }
+  fs.repaint = 1;
+  return 0;
+}
+
+const TrgEntry functions[] = {
+    {"ktyp", ktyp}, {"wtyp", wtyp}, {"dokey", dokey}, {"insrec", insrec}, {"", nullptr},
+};
+
+}  // namespace
+
+int run_field_form(const char* formstring) {
+  Progfuncs = functions;
+  return Formrun(formstring, nullptr);
+}

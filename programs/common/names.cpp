@@ -1,0 +1,66 @@
+#include "common/names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/session.h"
+#include "platform/files.h"
+#include "support/dstr.h"
+#include "support/errors.h"
+#include "table/dbf.h"
+
+namespace {
+
+std::size_t last_component(const std::string& name) {
+  std::size_t p = name.find_last_of("/\\");
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+// The directory of a Linux path, resolved; empty when it does not exist.
+std::string real_dir(const std::string& path) {
+  std::size_t p = path.find_last_of('/');
+  std::string dir = p == std::string::npos ? "." : p == 0 ? "/" : path.substr(0, p);
+  char buf[PATH_MAX];
+  return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+}  // namespace
+
+std::string derived_name(const std::string& arg, const char* ext) {
+  Dstr base = nullptr;
+  dbf_basename(arg.c_str(), &base);
+  std::string name = std::string(base ? base : "") + ext;
+  STRFREE(&base);
+  return name;
+}
+
+std::string temp_beside(const std::string& target, const char* ext) {
+  std::size_t last = last_component(target);
+  std::string leaf = target.substr(last);
+  for (char& c : leaf)
+    if (c == '.') c = '_';  // the engine would cut the name at a "."
+  return target.substr(0, last) + leaf + "~" + program_name() + std::to_string(getpid()) + ext;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::string pa = dos_path(a.c_str()), pb = dos_path(b.c_str());
+  struct stat sa, sb;
+  bool ea = stat(pa.c_str(), &sa) == 0, eb = stat(pb.c_str(), &sb) == 0;
+  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (ea || eb) return false;
+  std::string da = real_dir(pa), db = real_dir(pb);
+  return !da.empty() && da == db &&
+         STRICMPB(a.c_str() + last_component(a), b.c_str() + last_component(b)) == 0;
+}
+
+void rename_over(const std::string& from, const std::string& to) {
+  if (std::rename(dos_path(from.c_str()).c_str(), dos_path(to.c_str()).c_str()) == 0) return;
+  int err = errno;
+  std::string msg = std::string(program_name()) + " - Ошибка переименования в " + to;
+  Err_stop(msg.c_str(), err);
+}

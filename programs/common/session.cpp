@@ -1,0 +1,113 @@
+#include "common/session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <iostream>
+
+#include "platform/codeset.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyscript.h"
+#include "support/edition.h"
+#include "support/errors.h"
+
+bool scripted = false;
+
+namespace {
+
+const char kVersion[] = "1.0";
+
+std::vector<int> script_keys;
+std::vector<std::string> temps;
+
+void remove_temps() {
+  for (const std::string& t : temps) file_delete(t.c_str());
+  temps.clear();
+}
+
+// A key script in the locale's character set, as the key-script reader
+// wants it: UTF-8.
+std::string script_utf8(const std::string& text) {
+  std::string utf8;
+  outside_to_utf8(text, &utf8);
+  return utf8;
+}
+
+void read_script() {
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::string error;
+  if (!keyscript_parse(script_utf8(text), script_keys, error)) {
+    std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), error.c_str());
+    std::exit(2);
+  }
+}
+
+}  // namespace
+
+const char* program_name() {
+  if constexpr (edition == Edition::flatout)
+    return "flatout";
+  else
+    return "flatin";
+}
+
+std::vector<std::string> session_start(int argc, char** argv, const char* usage) {
+  if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    out_text(usage);
+    out_text("\n");
+    std::exit(0);
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", program_name(), kVersion);
+    std::exit(0);
+  }
+  scripted = !isatty(STDIN_FILENO);
+  if (scripted) read_script();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
+  if (args.empty()) {
+    out_text(usage);
+    std::exit(no_transfer());
+  }
+  if (!file_exists(args[0].c_str())) {
+    out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
+    std::exit(no_transfer());
+  }
+  Err_cleanup = remove_temps;
+  std::atexit(remove_temps);
+  return args;
+}
+
+void session_screen() {
+  if (scripted || !console_terminal()) {
+    console_headless();
+    headless_keys(script_keys);
+    headless_escape_at_end(true);
+  }
+  if (scripted) {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+}
+
+int no_transfer() { return scripted ? 1 : 0; }
+
+void refuse(const std::string& message) {
+  console_restore();
+  err_text(std::string(program_name()) + ": " + message + "\n");
+  std::exit(1);
+}
+
+void temp_keep(const std::string& name) { temps.push_back(name); }
+
+void temp_forget(const std::string& name) {
+  for (auto it = temps.begin(); it != temps.end(); ++it)
+    if (*it == name) {
+      temps.erase(it);
+      return;
+    }
+}

@@ -1,0 +1,67 @@
+// opsdbf.dbf: the rows the user described, checked and turned into the new
+// table's field-description string.
+#include "common/fieldform.h"
+#include "common/session.h"
+#include "flatin/flatin.h"
+#include "index/ntx.h"
+#include "support/dstr.h"
+#include "table/dbf.h"
+
+namespace {
+
+constexpr long kMaxRecord = 65535;  // the header's record length is 16 bits
+constexpr long kMaxNumeric = 255;
+
+std::string trimmed(const char* s) {
+  std::string t = s ? s : "";
+  std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+}
+
+[[noreturn]] void bad_row(std::size_t row, const std::string& why) {
+  Dbf_close(nullptr);
+  refuse("строка " + std::to_string(row) + " описания: " + why);
+}
+
+}  // namespace
+
+bool read_description(InDescription* d) {
+  Dbfuse("opsdbf.dbf", nullptr, nullptr, 0);
+  if (Dbfreccount() == 0) {
+    Dbf_close(nullptr);
+    return false;
+  }
+  long record = 1;  // the deletion flag
+  for (Ntxtop(); !Dbfeof(); Ntxskip(1)) {
+    std::size_t row = d->rows.size() + 1;
+    std::string name = trimmed(Getfld("Fname", 0));
+    std::string len = trimmed(Getfld("Flen", 0));
+    long width = row_int(len.c_str());
+    InRow r{0, false};
+    if (name.empty()) {
+      if (width < 0) bad_row(row, "отрицательная ширина заполнителя");
+      // An empty row would shift every later row onto the wrong field.
+      if (width == 0) bad_row(row, "пустая строка (нет ни имени, ни ширины)");
+      r.filler = width;
+    } else {
+      r.textless = name[0] == '&';
+      if (r.textless) name.erase(0, 1);
+      if (name.empty()) bad_row(row, "нет имени поля");
+      if (name.find_first_of(",; ") != std::string::npos)
+        bad_row(row, "имя поля содержит \",\", \";\" или пробел");
+      const char* type = Getfld("Ftyp", 0);
+      if (width < 1) bad_row(row, "ширина поля меньше 1");
+      if (type[0] == 'N' && width > kMaxNumeric) bad_row(row, "ширина числового поля больше 255");
+      record += width;
+      if (record > kMaxRecord) bad_row(row, "длина записи больше 65535");
+      d->fields += name + ",," + type + "," + len;
+      const char* dec = Getfld("Fptr", 0);
+      if (!ISZERO(dec)) d->fields += "," + trimmed(dec);
+      d->fields += ";";
+    }
+    if (!r.textless) d->width += width;
+    d->rows.push_back(r);
+  }
+  Dbf_close(nullptr);
+  return true;
+}

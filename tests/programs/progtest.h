@@ -1,0 +1,124 @@
+#pragma once
+// Running flatout and flatin as a script would: arguments, a key script on
+// standard input, and what comes back (status, standard output, standard
+// error, files). Tables are made and read by the outside tools.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/edition.h"
+#include "testutil.h"
+
+namespace progtest {
+
+// The programs are the same two executables in both test editions: their
+// scenarios run in one.
+#define PROGRAMS_ONCE() \
+  if constexpr (edition != Edition::flatout) GTEST_SKIP() << "run by the flatout edition's tests"
+
+inline std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+// Where the captured streams go: outside the test's own directory.
+inline std::string scratch() {
+  static std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/flatprog.XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return dir;
+}
+
+// Runs a program in the current directory. prefix goes before the command
+// (environment settings, ulimit). Arguments are UTF-8, as typed.
+inline Result run(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& script = "", const std::string& prefix = "") {
+  std::string keys = scratch() + "/keys", out = scratch() + "/out", err = scratch() + "/err";
+  testutil::spit(keys, script);
+  std::string cmd = prefix + " " + program;
+  for (const std::string& a : args) cmd += " " + quote(a);
+  cmd += " <" + keys + " >" + out + " 2>" + err;
+  Result r;
+  testutil::run("LANG=C.UTF-8 LC_ALL=C.UTF-8; export LANG LC_ALL; " + cmd + "; echo $? >" + scratch() + "/rc");
+  r.status = std::atoi(testutil::slurp(scratch() + "/rc").c_str());
+  r.out = testutil::slurp(out);
+  r.err = testutil::slurp(err);
+  return r;
+}
+
+inline Result flatout(const std::vector<std::string>& args, const std::string& script = "",
+                      const std::string& prefix = "") {
+  return run(FLAT_FLATOUT, args, script, prefix);
+}
+inline Result flatin(const std::vector<std::string>& args, const std::string& script = "",
+                     const std::string& prefix = "") {
+  return run(FLAT_FLATIN, args, script, prefix);
+}
+
+// A table written by python3-dbf: spec in its form ("NAME C(20); QTY N(8,2)"),
+// records as lines of "|"-joined values (UTF-8 here, CP866 in the table;
+// "*" first marks a deleted record).
+inline void make_table(const std::string& name, const std::string& spec, const std::string& records) {
+  std::string in = scratch() + "/records";
+  testutil::spit(in, records);
+  int st = -1;
+  testutil::run(std::string("iconv -f UTF-8 -t CP866 ") + in + " | " + testutil::python() + " " +
+                    testutil::tool("pydbf_append.py") + " " + quote(name) + " " + quote(spec),
+                &st);
+  ASSERT_EQ(st, 0) << name;
+}
+
+// A description table (flatout.dbf or opsdbf.dbf) with rows name|type|len|dec.
+inline void make_description(const std::string& name, const std::string& rows) {
+  bool out = name.rfind("flatout", 0) == 0;
+  make_table(name, out ? "FNAME C(10); FTYP C(1); FLEN N(5,0); FPTR N(3,0)"
+                       : "FNAME C(10); FTYP C(1); FLEN N(4,0); FPTR N(2,0)",
+             rows);
+}
+
+// The raw records through python3-dbfread, UTF-8: the FIELDS line, then
+// "R ..." for live and "D ..." for deleted records.
+inline std::string dump(const std::string& table) {
+  return testutil::run(std::string(testutil::python()) + " " + testutil::tool("dbfread_dump.py") + " " +
+                       quote(table) + " | iconv -f CP866 -t UTF-8");
+}
+
+inline bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// The names in the current directory, sorted.
+inline std::vector<std::string> listing(const std::string& dir = ".") {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+inline std::string cp866(const std::string& utf8) {
+  std::string f = scratch() + "/conv";
+  testutil::spit(f, utf8);
+  return testutil::run("iconv -f UTF-8 -t CP866 " + f);
+}
+inline std::string utf8(const std::string& cp866) {
+  std::string f = scratch() + "/conv";
+  testutil::spit(f, cp866);
+  return testutil::run("iconv -f CP866 -t UTF-8 " + f);
+}
+
+// The source of test text: ordinary literals are CP866 in these sources.
+inline std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+}  // namespace progtest

@@ -1,0 +1,171 @@
+// flatin driven as a script drives it: the records it stores from the
+// lines, read back by the outside reader; its refusals and its private
+// table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "progtest.h"
+#include "testutil.h"
+
+using namespace progtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The records of a loaded table without the FIELDS line.
+std::string records(const std::string& table) {
+  std::string d = dump(table);
+  return d.substr(d.find('\n') + 1);
+}
+
+}  // namespace
+
+// Each case: a numeric text cut from the line into a field of width W and
+// D decimals, and what the field stores.
+TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
+  PROGRAMS_ONCE();
+  struct Case {
+    const char* text;
+    int w, d;
+    const char* stored;
+  } cases[] = {
+      {"0012.5", 8, 2, "   12.50"}, {"0012.5", 8, 0, "      12"}, {"0000", 4, 0, "    "},
+      {"0.00", 6, 2, "      "},    {"-007.50", 8, 2, "   -7.50"}, {"-0", 3, 0, "   "},
+      {"-0.00", 6, 2, "      "},   {"-0.5", 5, 0, "     "},     {"-0.5", 5, 1, "  -.5"}, {"0.001", 5, 2, "     "},
+      {"  +3", 4, 0, "   3"},      {"12.00", 5, 0, "   12"},    {"1.239", 6, 2, "  1.23"},
+  };
+  testutil::TempDir dir;
+  std::string rows, line, want = "R ";
+  int i = 0;
+  for (const Case& c : cases) {
+    std::string name = "F" + std::to_string(++i);
+    rows += name + "|N|" + std::to_string(c.w) + "|" + std::to_string(c.d) + "\n";
+    std::string t = c.text;
+    line += t + std::string(c.w - t.size(), ' ');
+    want += std::string(i > 1 ? "|" : "") + c.stored;
+  }
+  make_description("opsdbf.dbf", rows);
+  testutil::spit("n.txt", line + "\r\n");
+  Result r = flatin({"n.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(records("n.dbf"), want + "\n");
+}
+
+// How the rows cut the lines: fillers skip columns, "&" fields take none,
+// short and empty lines leave blanks, long lines are read whole, CR LF and
+// LF are the same, and a last line without a line end counts.
+TEST(Flatin, LinesAreCutByTheRows) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  make_description("opsdbf.dbf", "NAME|C|4|0\n|C|2|0\n&CODE|C|3|0\nQTY|N|5|1\nCITY|C|3|0\n");
+  std::string tail(100000, 'x');
+  testutil::spit("in.txt",
+                 "abcd..0012.5Kyiv\r\n"       // fields in their columns
+                 "ab\n"                        // short: the rest blank
+                 "\n"                          // empty: all blank
+                 "efgh--00001XYZ" + tail + "\n"  // long: one record, the tail ignored
+                 "ijkl  -0   Omsk");            // no line end
+  Result r = flatin({"in.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dump("in.dbf"),
+            "FIELDS NAME:C:4:0 CODE:C:3:0 QTY:N:5:1 CITY:C:3:0\n"
+            "R abcd|   | 12.0|5Ky\n"  // "0012." of "0012.5", then "5Ky"
+
+            "R ab  |   |     |   \n"
+            "R     |   |     |   \n"
+            "R efgh|   |  1.0|XYZ\n"
+            "R ijkl|   |     |Oms\n");
+  EXPECT_FALSE(exists("opsdbf.opf"));
+}
+
+// A table replaced only when the load is complete: a failed one leaves the
+// old table and no temporary file.
+TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  testutil::spit("d.txt", "abc\n");
+  testutil::spit("d.dbf", "old table");
+  make_description("opsdbf.dbf", "NAME|X|3|0\n");  // a type the table engine refuses
+  Result r = flatin({"d.txt"}, "F10");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("Dbf_creat"), std::string::npos) << r.err;
+  EXPECT_EQ(testutil::slurp("d.dbf"), "old table");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+
+  make_description("opsdbf.dbf", "NAME|C|3|0\n");
+  ASSERT_EQ(flatin({"d.txt"}, "F10").status, 0);
+  EXPECT_EQ(records("d.dbf"), "R abc\n");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf"}));
+}
+
+// Rows that would split the field-description string or damage the table
+// are refused, naming the row, before any table is made.
+TEST(Flatin, UnsoundDescriptionsAreRefused) {
+  PROGRAMS_ONCE();
+  struct Case {
+    const char* rows;
+    int row;
+  } cases[] = {
+      {"A|C|2|0\n|C|-1|0\n", 2},          // negative filler
+      {"A|C|2|0\n|C|0|0\nB|C|1|0\n", 2},  // empty row
+      {"A,B|C|2|0\n", 1},
+      {"A;B|C|2|0\n", 1},
+      {"A|C|2|0\nA B|C|2|0\n", 2},
+      {"A|C|0|0\n", 1},
+      {"&|C|2|0\n", 1},
+      {"A|N|256|0\n", 1},
+      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    testutil::TempDir dir;
+    testutil::spit("d.txt", "abc\n");
+    make_description("opsdbf.dbf", c.rows);
+    Result r = flatin({"d.txt"}, "F10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(u8s(u8"строка ") + std::to_string(c.row) + " "), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
+}
+
+// A text file whose table would be itself, or the description table, is
+// refused with nothing touched.
+TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
+  PROGRAMS_ONCE();
+  for (std::string name : {"DATA.DBF", "data.dbf", "opsdbf.txt", "OPSDBF"}) {
+    SCOPED_TRACE(name);
+    testutil::TempDir dir;
+    testutil::spit(name, "abc\n");
+    Result r = flatin({name}, "F10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(listing(), std::vector<std::string>{name});
+    EXPECT_EQ(testutil::slurp(name), "abc\n");
+  }
+}
+
+// The description table is created empty; an empty one ends the run
+// without a table. The default form file, byte for byte.
+TEST(Flatin, OwnFilesOnAFirstRun) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  testutil::spit("plain", "abc\n");
+  Result r = flatin({"plain"}, "F10");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n");
+  EXPECT_FALSE(exists("plain.dbf"));
+  std::string want = cp866(u8s(
+      u8"FN:FNAME,FTYP,FLEN,FPTR\r\nFT:C,C,N,N\r\nFL:10,1,4,2\r\nFD:10,1,4,2\r\nFP:0,0,0,0\r\n"
+      u8"FS:5,5,5,5\r\nFC:0,11,14,22\r\nFO:,ktyp\u040e,,,\r\nFF:,wtyp\u040e,,,\r\nF0:00110\r\n"
+      u8"BMB;18;1;5;;79;\r\nBKR:F10:dokey;F4:insrec;\r\nTF:%Z;Ж/Ч+\r\n"
+      u8"TF:%S;2;2;Описание загружаемого файла\r\nTF:%Z;З/Ч\r\n"
+      u8"TF:%S;4;1;Имя поля Тип Длина Дес.знаков\r\n"
+      u8"TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;"));
+  EXPECT_EQ(testutil::slurp("opsdbf.opf"), want);
+  // A name without "." gets ".dbf".
+  make_description("opsdbf.dbf", "NAME|C|3|0\n");
+  ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
+  EXPECT_EQ(records("plain.dbf"), "R abc\n");
+}
