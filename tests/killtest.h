@@ -149,7 +149,8 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
     o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return o;
   }
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  // An exec of op stops with an event of its own, not a SIGTRAP to deliver.
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
   int deliver = 0;
   long nchanges = 0;
   for (;;) {
@@ -165,7 +166,7 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
       return o;
     }
     if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
-      if (WSTOPSIG(st) != SIGSTOP) deliver = WSTOPSIG(st);
+      if (WSTOPSIG(st) != SIGSTOP && (st >> 16) == 0) deliver = WSTOPSIG(st);
       continue;
     }
     __ptrace_syscall_info si{};

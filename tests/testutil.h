@@ -6,8 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <csignal>
 
@@ -53,6 +58,36 @@ inline void limit_file_size(rlim_t limit) {
   std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit rl {limit, limit};
   if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(97);
+}
+
+// A tmpfs of the given size mounted on dir (made if missing) while the
+// object lives; mounting needs root. why tells what stopped it.
+struct Tmpfs {
+  std::filesystem::path at;
+  bool mounted = false;
+  std::string why;
+  Tmpfs(const std::string& dir, std::size_t bytes) : at(std::filesystem::absolute(dir)) {
+    std::filesystem::create_directory(at);
+    std::string opt = "size=" + std::to_string(bytes);
+    if (mount("none", at.c_str(), "tmpfs", 0, opt.c_str()) == 0) mounted = true;
+    else why = std::strerror(errno);
+  }
+  ~Tmpfs() {
+    if (mounted) umount2(at.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+};
+
+// Takes every free byte of the file system of dir, in the file "filler".
+inline void fill_disk(const std::string& dir) {
+  int fd = open((dir + "/filler").c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
+  static const char zeros[4096] = {};
+  while (write(fd, zeros, sizeof zeros) > 0) {
+  }
+  while (write(fd, zeros, 1) > 0) {
+  }
+  close(fd);
 }
 
 inline std::string fixture(const std::string& name) { return std::string(FLAT_TEST_FIXTURES) + "/" + name; }

@@ -4,7 +4,6 @@
 // passes for current. Two kinds of full: a small tmpfs filled up (ENOSPC;
 // mounting needs root) and a limit on the size of files (EFBIG).
 #include <fcntl.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,33 +24,6 @@ std::string line_of(const std::string& name, const std::string& code) {
   return ixtest::pad(name, 10) + "|" + ixtest::pad(code, 6);
 }
 
-// A tmpfs of the given size mounted on a directory, while the object lives.
-struct Mount {
-  std::filesystem::path at;
-  bool mounted = false;
-  std::string why;  // why it could not be mounted
-  Mount(const std::string& dir, std::size_t bytes) : at(std::filesystem::absolute(dir)) {
-    std::filesystem::create_directory(at);
-    std::string opt = "size=" + std::to_string(bytes);
-    if (mount("none", at.c_str(), "tmpfs", 0, opt.c_str()) == 0) mounted = true;
-    else why = std::strerror(errno);
-  }
-  ~Mount() {
-    if (mounted) umount2(at.c_str(), MNT_DETACH);
-  }
-};
-
-// Takes every free block of the file system of dir.
-void fill(const std::string& dir) {
-  int fd = open((dir + "/filler").c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
-  static const char zeros[4096] = {};
-  while (write(fd, zeros, sizeof zeros) > 0) {
-  }
-  while (write(fd, zeros, 1) > 0) {
-  }
-  close(fd);
-}
-
 enum Kind { kLimit, kDisk };
 struct Full {
   Kind kind;
@@ -61,7 +33,7 @@ struct Full {
 const Full kFull[] = {{kLimit, EFBIG, "file size limit"}, {kDisk, ENOSPC, "full tmpfs"}};
 
 struct FullDiskTest : TableTest {
-  std::unique_ptr<Mount> disk;
+  std::unique_ptr<testutil::Tmpfs> disk;
   std::filesystem::path home;
 
   void SetUp() override { Ntxprogress = 0; }
@@ -81,7 +53,7 @@ struct FullDiskTest : TableTest {
     leave();
     home = std::filesystem::current_path();
     if (f.kind == kDisk) {
-      disk = std::make_unique<Mount>(name, 256 << 10);
+      disk = std::make_unique<testutil::Tmpfs>(name, 256 << 10);
       if (!disk->mounted) return false;
     } else {
       std::filesystem::create_directory(name);
@@ -94,7 +66,7 @@ struct FullDiskTest : TableTest {
   }
   // In the run: the disk is filled, or files may grow to limit bytes.
   static void make_full(const Full& f, std::size_t limit) {
-    if (f.kind == kDisk) fill(".");
+    if (f.kind == kDisk) testutil::fill_disk(".");
     else testutil::limit_file_size(limit);
   }
   std::string no_mount() const {
@@ -241,11 +213,11 @@ TEST_F(FullDiskTest, Pack) {
     if (!enter(f, "pack")) GTEST_SKIP() << no_mount();
     Dbfuse("T", "A", "NAME", 0);
     Dbf_close(nullptr);
-    std::unique_ptr<Mount> scratch;
+    std::unique_ptr<testutil::Tmpfs> scratch;
     if (f.kind == kDisk) {
-      scratch = std::make_unique<Mount>("scratch", 4096);
+      scratch = std::make_unique<testutil::Tmpfs>("scratch", 4096);
       ASSERT_TRUE(scratch->mounted) << scratch->why;
-      fill("scratch");
+      testutil::fill_disk("scratch");
     } else {
       std::filesystem::create_directory("scratch");
     }
