@@ -35,6 +35,10 @@ void exec_program(const char* program, const std::vector<std::string>& args, con
   dup2(null, 2);
   setenv("LANG", "C.UTF-8", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
+  // The leak check at the end of a sanitized build cannot run under a
+  // tracer; the other program tests do it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   std::vector<std::string> copy(args);
   std::vector<char*> argv{const_cast<char*>(program)};
   for (std::string& a : copy) argv.push_back(a.data());
