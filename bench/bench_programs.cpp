@@ -24,53 +24,11 @@ namespace {
 
 using benchutil::figure;
 using benchutil::now;
+using benchutil::Run;
+using benchutil::spawn;
 
 constexpr int kRecords = 1000000;
 constexpr int kRounds = 5;
-
-struct Run {
-  double seconds;
-  long peak_kb;
-};
-
-// Runs argv with the key script "F10" on standard input; the time and the
-// peak memory of the process. Its standard output goes to /dev/null, or
-// (drain) through a pipe that this process reads, so that cat moves the
-// bytes rather than handing them to /dev/null unread.
-Run spawn(const std::vector<std::string>& argv, bool drain = false) {
-  int keys[2], out[2];
-  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(1);
-  double t = now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(drain ? out[1] : null, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
-    close(keys[1]);
-    close(out[0]);
-    std::vector<char*> a;
-    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  close(keys[0]);
-  close(out[1]);
-  if (write(keys[1], "F10\n", 4) != 4) std::exit(1);
-  close(keys[1]);
-  static char sink[1 << 16];
-  while (read(out[0], sink, sizeof sink) > 0) {
-  }
-  close(out[0]);
-  int st = 0;
-  rusage ru{};
-  wait4(pid, &st, 0, &ru);
-  double s = now() - t;
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
-    std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
-    std::exit(1);
-  }
-  return {s, ru.ru_maxrss};
-}
 
 Run best(const std::vector<std::string>& argv) {
   Run b{1e9, 0};

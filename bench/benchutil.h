@@ -1,10 +1,16 @@
 #pragma once
 // What the benchmarks share: the clock, the figure line, a fixed random
 // sequence, and the record of the table benchmark's million-record table.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "table/dbf.h"
 
@@ -44,6 +50,51 @@ inline void fill(int i, long code) {
   Putfld("", 4, buf);
   std::snprintf(buf, sizeof buf, "%06ld", code % 1000000);
   Putfld("", 5, buf);
+}
+
+// What a process took: its time and its peak resident memory.
+struct Run {
+  double seconds;
+  long peak_kb;
+};
+
+// Runs argv with the key script "F10" on standard input; the time and the
+// peak memory of the process. Its standard output goes to /dev/null, or
+// (drain) through a pipe that this process reads, so that cat moves the
+// bytes rather than handing them to /dev/null unread.
+inline Run spawn(const std::vector<std::string>& argv, bool drain = false) {
+  int keys[2], out[2];
+  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(1);
+  double t = now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(drain ? out[1] : null, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
+    close(keys[1]);
+    close(out[0]);
+    std::vector<char*> a;
+    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    execvp(a[0], a.data());
+    _exit(127);
+  }
+  close(keys[0]);
+  close(out[1]);
+  if (write(keys[1], "F10\n", 4) != 4) std::exit(1);
+  close(keys[1]);
+  static char sink[1 << 16];
+  while (read(out[0], sink, sizeof sink) > 0) {
+  }
+  close(out[0]);
+  int st = 0;
+  rusage ru{};
+  wait4(pid, &st, 0, &ru);
+  double s = now() - t;
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+    std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
+    std::exit(1);
+  }
+  return {s, ru.ru_maxrss};
 }
 
 }  // namespace benchutil
