@@ -33,6 +33,10 @@ struct Change {
   bool cuttable;
 };
 
+// The status of a run that could not be traced (tracing refused, or a
+// system without PTRACE_GET_SYSCALL_INFO).
+constexpr int kUntraceable = 98;
+
 struct Outcome {
   bool killed = false;  // the child died by our SIGKILL
   int status = -1;      // exit status when it was not killed
@@ -137,7 +141,7 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
   if (pid < 0) std::abort();
   if (pid == 0) {
     prepare();
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(98);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kUntraceable);
     raise(SIGSTOP);
     op();
     _exit(0);
@@ -170,7 +174,12 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
       continue;
     }
     __ptrace_syscall_info si{};
-    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof si, &si) <= 0) std::abort();
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof si, &si) <= 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      o.status = kUntraceable;
+      return o;
+    }
     if (si.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
     o.calls++;
     bool cuttable = false;

@@ -71,6 +71,7 @@ void kill_runs(const char* who, const char* program, const std::vector<std::stri
   files.save();
   auto op = [&] { exec_program(program, args, keys); };
   killtest::Outcome full = killtest::run_killed([] {}, op, -1);
+  if (full.status == killtest::kUntraceable) GTEST_SKIP() << "the system does not let the test trace its child";
   ASSERT_EQ(full.status, 0) << who << " does not run to its end";
   ASSERT_GT(full.changes.size(), 3u);
   int cuts = 0, points = 0;

@@ -88,6 +88,8 @@ struct KillTest : TableTest {
   std::map<std::string, std::string> saved;  // the files before each run
 
   void SetUp() override {
+    if (killtest::run_killed([] {}, [] {}, -1).status == killtest::kUntraceable)
+      GTEST_SKIP() << "the system does not let the test trace its child";
     Ntxprogress = 0;
     std::vector<std::vector<std::string>> recs;
     for (int i = 1; i <= kRecords; i++) recs.push_back({name_of(i), code_of(i)});
