@@ -24,6 +24,19 @@ std::string line_of(const std::string& name, const std::string& code) {
   return ixtest::pad(name, 10) + "|" + ixtest::pad(code, 6);
 }
 
+// The live records as python3-dbf reads them: it goes by the header's
+// record count, and refuses a record that begins with neither a blank nor
+// "*" within it.
+std::vector<std::string> pydbf_records(const std::string& file) {
+  int st = -1;
+  std::string out = oracle("pydbf_dump.py", file, &st);
+  EXPECT_EQ(st, 0) << "python3-dbf cannot read the table: " << out.substr(out.size() > 600 ? out.size() - 600 : 0);
+  std::vector<std::string> live;
+  for (auto& l : lines(out))
+    if (l.rfind("  ", 0) == 0) live.push_back(l.substr(2));
+  return live;
+}
+
 // The records as this engine sees them after opening the table with both
 // indexes, in record order; each index is walked and must visit every live
 // record once in key order. Runs in a child: a table that does not open
@@ -133,12 +146,7 @@ struct KillTest : TableTest {
       t.checked += killcheck::check_index(file, "A.ntx", 1, 10);
       t.checked += killcheck::check_index(file, "B.ntx", 11, 6);
       std::vector<std::string> outside = dbfread_records("T.dbf");
-      // python3-dbf goes by the header's record count.
-      int st = -1;
-      std::vector<std::string> counted;
-      for (auto& l : lines(oracle("pydbf_dump.py", "T.dbf", &st)))
-        if (l.rfind("  ", 0) == 0) counted.push_back(l.substr(2));
-      EXPECT_EQ(st, 0) << "python3-dbf cannot read the table: " << [] { std::string o = oracle("pydbf_dump.py", "T.dbf"); return o.substr(o.size() > 600 ? o.size() - 600 : 0); }();
+      std::vector<std::string> counted = pydbf_records("T.dbf");
       bool opened = false;
       std::vector<std::string> inside = engine_records(&opened);
       if (!opened) continue;
