@@ -4,6 +4,7 @@
 // whose stamp vouches for it disagrees with the table.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "index/ixtest.h"
 #include "index/sort.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kRecords = 1000;
 constexpr std::size_t kPoints = 40;  // per operation at most
 
-std::string name_of(int i) { return "N" + std::to_string(i * 7919 % kRecords); }
+std::string name_of(int i) { return "N" + std::to_string(i * 7919 % 10007); }
 std::string code_of(int i) { return "C" + std::to_string(i); }
 std::string line_of(const std::string& name, const std::string& code) {
   return ixtest::pad(name, 10) + "|" + ixtest::pad(code, 6);
@@ -88,27 +89,40 @@ void compare(const std::vector<std::string>& before, const std::vector<std::stri
              const std::vector<std::string>& after, const char* who, bool* twice, bool* mixed) {
   std::map<std::string, int> seen;
   for (auto& l : after) seen[l]++;
-  for (auto& l : before) EXPECT_GE(seen[l], 1) << who << " lost the record " << l;
+  std::set<std::string> known(before.begin(), before.end());
+  known.insert(extra.begin(), extra.end());
+  for (auto& l : before) {
+    auto at = seen.find(l);
+    EXPECT_TRUE(at != seen.end()) << who << " lost the record " << l;
+  }
   for (auto& [l, n] : seen) {
-    bool known = std::find(before.begin(), before.end(), l) != before.end() ||
-                 std::find(extra.begin(), extra.end(), l) != extra.end();
-    if (known && n > 1) *twice = true;
-    if (!known) *mixed = true;
+    if (known.count(l) && n > 1) *twice = true;
+    if (!known.count(l)) *mixed = true;
   }
 }
 
 struct KillTest : TableTest {
   std::map<std::string, std::string> saved;  // the files before each run
 
+  int records = 0;
+
   void SetUp() override {
     if (killtest::run_killed([] {}, [] {}, -1).status == killtest::kUntraceable)
       GTEST_SKIP() << "the system does not let the test trace its child";
     Ntxprogress = 0;
+    build(kRecords);
+  }
+  // Table T of n records with its indexes A on NAME and B on CODE.
+  void build(int n) {
+    records = n;
     std::vector<std::vector<std::string>> recs;
-    for (int i = 1; i <= kRecords; i++) recs.push_back({name_of(i), code_of(i)});
+    for (int i = 1; i <= n; i++) recs.push_back({name_of(i), code_of(i)});
     ixtest::make_table("T", {{"NAME", 'C', 10}, {"CODE", 'C', 6}}, recs);
+    std::filesystem::remove("A.ntx");
+    std::filesystem::remove("B.ntx");
     Dbfuse("T", "A*B", "NAME*CODE", 0);
     Dbf_close(nullptr);
+    saved.clear();
     for (const char* f : {"T.dbf", "A.ntx", "B.ntx"}) saved[f] = slurp(f);
   }
   void TearDown() override {
@@ -125,7 +139,8 @@ struct KillTest : TableTest {
   Tally kill_runs(const char* who, const std::function<void()>& prepare, const std::function<void()>& op,
                   const std::vector<std::string>& before, const std::vector<std::string>& extra,
                   const std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)>&
-                      exact = nullptr) {
+                      exact = nullptr,
+                  std::size_t most = kPoints) {
     Tally t;
     restore();
     killtest::Outcome full = killtest::run_killed(prepare, op, -1);
@@ -133,7 +148,7 @@ struct KillTest : TableTest {
     EXPECT_GT(full.changes.size(), 3u) << who;
     unsigned seed = 0;
     for (char c : std::string(who)) seed = seed * 31 + static_cast<unsigned char>(c);
-    for (killtest::Point p : killtest::points(full.changes, kPoints, seed)) {
+    for (killtest::Point p : killtest::points(full.changes, most, seed)) {
       long at = p.at;
       SCOPED_TRACE(std::string(who) + " killed at change " + std::to_string(at) + " of " +
                    std::to_string(full.changes.size()) + (p.cut ? ", a write cut" : ""));
@@ -164,9 +179,9 @@ struct KillTest : TableTest {
     return t;
   }
 
-  static std::vector<std::string> all_lines() {
+  std::vector<std::string> all_lines() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= kRecords; i++) out.push_back(line_of(name_of(i), code_of(i)));
+    for (int i = 1; i <= records; i++) out.push_back(line_of(name_of(i), code_of(i)));
     return out;
   }
 };
@@ -224,23 +239,29 @@ TEST_F(KillTest, Appends) {
       });
 }
 
+// Near the top, so that most records move; the larger table moves in more
+// than one read and write (fewer points there: each costs more).
 TEST_F(KillTest, Insert) {
-  auto before = all_lines();
-  std::string fresh = line_of("Inserted", "NEW");
-  kill_runs(
-      "insert",
-      [] {
-        Dbfuse("T", "A*B", "NAME*CODE", 0);
-        Dbfgoto(7);
-      },
-      [] {
-        Dbfblank();
-        Putfld("NAME", 0, "Inserted");
-        Putfld("CODE", 0, "NEW");
-        Dbfinsert(7);
-        Dbf_close(nullptr);
-      },
-      before, {fresh});
+  for (int n : {kRecords, 4 * kRecords}) {
+    SCOPED_TRACE(std::to_string(n) + " records");
+    if (n != records) build(n);
+    auto before = all_lines();
+    std::string fresh = line_of("Inserted", "NEW");
+    kill_runs(
+        "insert",
+        [] {
+          Dbfuse("T", "A*B", "NAME*CODE", 0);
+          Dbfgoto(7);
+        },
+        [] {
+          Dbfblank();
+          Putfld("NAME", 0, "Inserted");
+          Putfld("CODE", 0, "NEW");
+          Dbfinsert(7);
+          Dbf_close(nullptr);
+        },
+        before, {fresh}, nullptr, n == kRecords ? kPoints : kPoints / 3);
+  }
 }
 
 TEST_F(KillTest, Pack) {
