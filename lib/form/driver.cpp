@@ -315,7 +315,6 @@ int Formrun(const char* formstring, FormDef** hand) {
   bool first = true;
   bool titles = true;
   while (!fs.loadonly) {
-    if (fs.justwrote && fs.mode == 0) help_newrecord(1), titles = true;
     if (titles || fs.repaint) show_titles();
     titles = false;
     if (!first && !fs.failedwrite && f->early_key_triggers) {

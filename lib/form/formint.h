@@ -57,6 +57,7 @@ int matches_query(FormDef* f);          // the loaded record matches the query
 
 // Painting (paint.cpp).
 void paint_lines(std::int32_t top, FormDef* f, int line);
+int paint_block_upward(FormDef* f);
 void paint_field(FormDef* f, int i, int line, const char* colour);
 int field_row(const FormDef* f, int i, int line);
 int auto_row(int line);

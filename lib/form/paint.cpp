@@ -70,6 +70,48 @@ void blank_values(FormDef* f) {
 
 }  // namespace
 
+// A block painted from its last line up: the table stands on the record
+// of that line; each step back paints the line above, so every record of
+// the block is read once. 0 when the table began before the first line
+// (the block is then to be painted again as it was).
+int paint_block_upward(FormDef* f) {
+  if (fs.modified || fs.mode == 2 || fs.mode == 0 || !has_table()) return 0;
+  Larr list = nullptr;
+  L_ASIZE(&list, fs.lines);
+  const char* base = setcolor(nullptr);
+  char colour[16];
+  std::strncpy(colour, base, sizeof colour - 1);
+  colour[sizeof colour - 1] = 0;
+  if (fs.autolayout) paint_headings(f);
+  setcolor(colour);
+  fs.painting = 1;
+  bool ok = true;
+  for (int l = fs.lines; l >= 1 && ok; l--) {
+    if (l < fs.lines) ok = step_record(f, -1);
+    if (!ok) break;
+    list[l] = Dbfrecno();
+    load_buffers(f);
+    if (f->record_trigger && *f->record_trigger) {
+      std::int16_t out = 0;
+      call_trg(f, f->record_trigger, &out);
+    }
+    paint_line(f, l, false);
+  }
+  fs.painting = 0;
+  if (!ok) {
+    L_AFREE(&list);
+    fs.repaint = 1;
+    return 0;
+  }
+  L_AFREE(&fs.blocklist);
+  fs.blocklist = list;
+  fs.toprec = fs.currec = list[1];
+  fs.lastpainted = fs.toprec;
+  fs.curline = 1;
+  load_buffers(f);
+  return 1;
+}
+
 int auto_row(int line) { return (line - 1) * fs.rowstep + fs.autorow; }
 
 int field_row(const FormDef* f, int i, int line) {

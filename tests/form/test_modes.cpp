@@ -335,3 +335,42 @@ TEST_F(FormTest, NestedFormMessagesOnItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form handed in and out: NOREAD loads it only; a run hands its buffers
+// back as they were at the end.
+TEST_F(FormTest, HandInAndOut) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("ENTER \"X\" F2 ESC", [] {
+    FormDef* h = nullptr;
+    if (Formrun("F:cust;NOREAD", &h) != 0 || !h || Formfields(h) != 5) return 100;
+    int got = Formrun("B:cust", &h);
+    bool back = h && std::string(h->values[2]) == "Xvanov      " && std::string(h->values[5]) == "15/03/1990";
+    Formfree(&h);
+    return back ? got : 200 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+}
+
+// ONE corrects the current record of the current work area and leaves
+// the table open.
+TEST_F(FormTest, SingleRecordOfCurrentArea) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("ENTER \"X\" F2 PGDOWN ESC", [] {
+    Dbfuse("cust", nullptr, nullptr, 0);
+    Dbfgoto(2);
+    int got = Formrun("F:cust;ONE", nullptr);
+    bool open = Curarea && Dbfrecno() == 2;
+    Dbf_close("cust");
+    return open ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(records("cust.dbf"), changed(2, "0002|Xetrov|Kiev|20.00|19851201"));
+}
+
+}  // namespace
