@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "form/form.h"
-#include "form/trg.h"
-#include "screen/status.h"
+#include "form/formint.h"
 #include "support/dates.h"
 #include "support/dstr.h"
 
@@ -27,7 +25,7 @@ struct Scratch {
 };
 
 std::int16_t fail(std::int16_t* io, const char* message) {
-  statmsg(message, 1, "Б/Ч+", 0, 0);
+  form_status(message);
   return *io = -1;
 }
 
@@ -36,17 +34,17 @@ std::int16_t fail(std::int16_t* io, const char* message) {
 std::int16_t kdate(FormDef* f, Marr, std::int16_t* io) {
   int i = fs.curfield;
   *io = 0;
-  if (!f || i < 1 || i > M_ALEN(f->names) || ISZERO(fldvalue(f, i))) return 0;
+  if (!f || i < 1 || i > Formfields(f) || ISZERO(fldvalue(f, i))) return 0;
   std::string v = fldvalue(f, i);
   std::string text = v;
   text.resize(v.size() + kScratch, '\0');
   const char* type = i <= M_ALEN(f->types) && f->types[i] ? f->types[i] : "";
   int bad = UPCHAR(type[0]) == 'D' ? datechk2(text.data(), text.size()) : datechk4(text.data(), text.size());
   text.resize(std::strlen(text.c_str()));
-  text.resize(std::size_t(fldlength(f, i)), ' ');
+  text.resize(std::size_t(fieldlen(f, i)), ' ');
   if (text != v) fldstore(f, i, text.c_str());
   if (bad) {
-    statmsg("Неверная дата !!!", 1, "Б/Ч+", 0, 0);
+    form_status("Неверная дата !!!");
     *io = -1;
   } else {
     paintfld(f, i, 2, 0);
@@ -57,9 +55,9 @@ std::int16_t kdate(FormDef* f, Marr, std::int16_t* io) {
 std::int16_t sysdate(FormDef* f, Marr, std::int16_t* io) {
   int i = fs.curfield;
   *io = 0;
-  if (!f || i < 1 || i > M_ALEN(f->names) || !ISZERO(fldvalue(f, i))) return 0;
+  if (!f || i < 1 || i > Formfields(f) || !ISZERO(fldvalue(f, i))) return 0;
   char d[kScratch];
-  fldstore(f, i, today(d, sizeof d, 1));
+  if (today(d, sizeof d, 1)) fldstore(f, i, d);
   return 0;
 }
 

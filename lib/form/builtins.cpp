@@ -1,11 +1,9 @@
 // The library's trigger functions: the table and the field functions.
 #include <string>
 
-#include "form/form.h"
-#include "form/trg.h"
+#include "form/formint.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "screen/status.h"
 #include "support/decimal.h"
 #include "support/dstr.h"
 
@@ -19,15 +17,13 @@ const TrgEntry Libfuncs[] = {
 static const char* arg(Marr args, int k) { return k + 1 <= M_ALEN(args) ? (args[k + 1] ? args[k + 1] : "") : nullptr; }
 static int nargs(Marr args) { return M_ALEN(args) > 1 ? M_ALEN(args) - 1 : 0; }
 
-static int fieldcount(const FormDef* f) { return f ? M_ALEN(f->names) : 0; }
-
 static std::int16_t answer(std::int16_t* io, std::int16_t v) {
   *io = v;
   return v;
 }
 
 static std::int16_t fail(std::int16_t* io, const char* message) {
-  statmsg(message, 1, "Б/Ч+", 0, 0);
+  form_status(message);
   return answer(io, -1);
 }
 
@@ -51,7 +47,7 @@ std::int16_t prvfld(FormDef* f, Marr args, std::int16_t* io) {
 
 std::int16_t isnull(FormDef* f, Marr args, std::int16_t* io) {
   int i = arg(args, 1) ? Formfield(f, arg(args, 1)) : fs.curfield;
-  if (i < 1 || i > fieldcount(f)) return answer(io, 1);
+  if (i < 1 || i > Formfields(f)) return answer(io, 1);
   *io = std::int16_t(ISZERO(fldvalue(f, i)));
   return 0;
 }

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "form/form.h"
-#include "form/trg.h"
+#include "form/formint.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "screen/status.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
 
@@ -21,6 +19,9 @@ namespace {
 
 constexpr char kSeparator = char(246);
 constexpr int kMaxWords = 32767;  // an array's limit; further words are dropped
+// Jumps back that a run may take: more means the script goes round without
+// end, and it fails rather than hold the form for ever.
+constexpr long kMaxLoops = 100000;
 
 struct Span {
   const char* p;
@@ -123,11 +124,11 @@ TrgFunc lookup(const char* name) {
 // form's last key, and the line is blank afterwards.
 void report(const char* prefix, const std::string& what) {
   std::string text = prefix + what;
-  statmsg(text.c_str(), 1, "Б/Ч+", 0, 0);
+  form_status(text.c_str());
   std::int16_t key = scr.lastkey;
   inkey(0);
   scr.lastkey = key;
-  statmsg("", 1, "Б/Ч", 0, 1);
+  status_clear();
 }
 
 // Where the run goes on after statement d left the out value: jumps right
@@ -166,6 +167,7 @@ int call_trg(FormDef* f, const char* script, std::int16_t* io) {
   std::int16_t out = 0;
   int result = 0;
   std::size_t failed = st.size();
+  long loops = 0;
   for (std::size_t d = 0; d < st.size();) {
     Span label, call = split_label(st[d], &label);
     if (!call.n) {
@@ -187,7 +189,13 @@ int call_trg(FormDef* f, const char* script, std::int16_t* io) {
       failed = d;
       break;
     }
-    d = after_call(st, d, out);
+    std::size_t next = after_call(st, d, out);
+    if (next <= d && ++loops > kMaxLoops) {
+      result = -1;
+      failed = d;
+      break;
+    }
+    d = next;
   }
   if (result < 0 && !silent) report("call_trg:Ошибка выхода-", trim(st[failed]).str());
   *io = out;

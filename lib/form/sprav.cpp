@@ -1,9 +1,7 @@
 // Reference-book lookups: not built yet. They answer as the real ones do
 // when they would not act, and otherwise say they are not available.
-#include "form/form.h"
-#include "form/trg.h"
+#include "form/formint.h"
 #include "screen/keyboard.h"
-#include "screen/status.h"
 #include "support/dstr.h"
 
 // F3, or the enter trigger of an empty field of a new record.
@@ -13,7 +11,7 @@ static bool would_act(const FormDef* f) {
 
 static std::int16_t unavailable(const FormDef* f, const char* message, std::int16_t* io) {
   if (!would_act(f)) return *io = 0;
-  statmsg(message, 1, "Б/Ч+", 0, 0);
+  form_status(message);
   return *io = -1;
 }
 

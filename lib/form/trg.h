@@ -20,13 +20,11 @@ int Keytrg(FormDef* f, Marr bindings, std::int16_t* out, const char* key);
 // non-zero out value; else 0.
 int Formhook(FormDef* f, const char* hook, const char* form);
 
-// Field members that lists shorter than the field count leave out read as
-// empty: the value "", the length, width, row and column 0.
+// Field i's value, "" for a field the form lacks.
 const char* fldvalue(const FormDef* f, int i);
-int fldlength(const FormDef* f, int i);
 
 // Stores text as field i's value at the field's length (padded with
-// blanks or cut) and marks the record changed.
+// blanks or cut) and marks the record changed (outside query input).
 void fldstore(FormDef* f, int i, const char* text);
 
 // Shows field i's value at once in form colour k (1-4): at its row and
@@ -34,7 +32,7 @@ void fldstore(FormDef* f, int i, const char* text);
 // value in one piece, or with rowwise set row by row from its first to its
 // last row, its width per row. Only shown fields are painted; the caller's
 // colours stay.
-void paintfld(const FormDef* f, int i, int k, int rowwise);
+void paintfld(FormDef* f, int i, int k, int rowwise);
 
 // The built-in trigger functions.
 std::int16_t gofld(FormDef* f, Marr args, std::int16_t* io);

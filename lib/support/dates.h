@@ -7,7 +7,9 @@
 // zeros and points (ISZERO).
 //
 // Routines that write take the buffer's size in bytes and never write past
-// it; a text shorter than its form reads as if blanks followed it.
+// it; a buffer without room for the result is an error the caller sees (a
+// null result, -1 or DATE_NOROOM). A text shorter than its form reads as if
+// blanks followed it.
 
 // Selects the month names: 0 Russian (the default), otherwise Ukrainian.
 extern int monthlang;
@@ -30,32 +32,35 @@ int weekday(const char* shown);
 // flatout a blank time gets its separator all the same).
 // With separator 0: back to the compact form. The buffer must have room
 // for the result and its NUL (9, 11 and 6 bytes shown; 7, 9 and 5
-// compact); a smaller one is left as it is. Return buf.
+// compact). Return buf, or null when it has no room (it is left as it is).
 char* ymd6fmt(char* buf, std::size_t size, int sep);
 char* ymd8fmt(char* buf, std::size_t size, int sep);
 char* hhmmfmt(char* buf, std::size_t size, int sep);
 
 // A compact date shorter than 6 characters is right-aligned and filled
-// with "0" to 6, in place (when size allows 7 bytes). Returns the length.
+// with "0" to 6, in place. Returns the length, or -1 when that needs more
+// than size bytes (the date is left as it is).
 int ymdpad(char* date, std::size_t size);
 // The numbers of a compact date, padded as by ymdpad: 6 characters are
 // YYMMDD (the year by the century rule), others YYYYMMDD.
 void ymdsplit(const char* date, int* day, int* month, int* year);
 // The compact form of a shown date: 8 characters give YYMMDD, any other
-// length YYYYMMDD (separators ignored). Needs 7 or 9 bytes; a smaller
-// out becomes empty. Returns out.
+// length YYYYMMDD (separators ignored). Needs 7 or 9 bytes. Returns out,
+// or null when it has no room (out becomes empty when size allows).
 char* datepack(const char* shown, char* out, std::size_t size);
 // The shown form with "/" of a compact date (padded as by ymdpad): 6
 // characters give DD/MM/YY, others DD/MM/YYYY. An empty date gives blanks
 // as wide as the shown form (in flatout the empty text). Needs 9 or 11
-// bytes; a smaller out becomes empty. Returns out.
+// bytes. Returns out, or null when it has no room (out becomes empty when
+// size allows).
 char* dateshow(const char* compact, char* out, std::size_t size);
 
 // Today's date from the clock: form 0 YYMMDD, 100 YYYYMMDD, 101 and above
-// DD/MM/YYYY, any other DD/MM/YY. Cut to size. Returns buf.
+// DD/MM/YYYY, any other DD/MM/YY. Returns buf, or null when the text had
+// to be cut to size.
 char* today(char* buf, std::size_t size, int form);
 // The time now: HH.MM or HHMM (sepflag 0), with seconds HH.MM.SS or
-// HHMMSS. Cut to size. Returns buf.
+// HHMMSS. Returns buf, or null when the text had to be cut to size.
 char* nowtime(char* buf, std::size_t size, int sepflag, int secflag);
 
 // Check a typed date and rewrite it in its normal form: up to three digit
@@ -63,9 +68,10 @@ char* nowtime(char* buf, std::size_t size, int sepflag, int secflag);
 // is the separator ("/" when there is none); a missing month and year come
 // from today. datechk4 writes DD?MM?YYYY (a year below 100 by the century
 // rule); datechk2 writes DD?MM?YY when the year is below 100 and leaves a
-// longer year as typed. The rewrite needs 11 (9) bytes, else the text is
-// left. Returns 0 valid or blank, 1 bad day (also: no digits, or a run too
-// long for its place, the text then left as typed), 2 bad day in February,
-// 4 bad month.
+// longer year as typed. Returns 0 valid or blank, 1 bad day (also: no
+// digits, or a run too long for its place, the text then left as typed), 2
+// bad day in February, 4 bad month, DATE_NOROOM when the rewrite needs
+// more than size bytes (11, or 9 for datechk2; the text is left as typed).
+inline constexpr int DATE_NOROOM = 8;
 int datechk2(char* text, std::size_t size);
 int datechk4(char* text, std::size_t size);

@@ -38,8 +38,10 @@ static int datechk(char* text, std::size_t size, bool fouryear) {
   int leapyear = y < 100 ? fullyear(y) : y;
   if (fouryear) {
     y = leapyear;
-    if (size >= 11) std::snprintf(text, size, "%02d%c%02d%c%04d", d, sep, m, sep, y);
-  } else if (y < 100 && size >= 9) {
+    if (size < 11) return DATE_NOROOM;
+    std::snprintf(text, size, "%02d%c%02d%c%04d", d, sep, m, sep, y);
+  } else if (y < 100) {
+    if (size < 9) return DATE_NOROOM;
     std::snprintf(text, size, "%02d%c%02d%c%02d", d, sep, m, sep, y);
   }
 

@@ -44,11 +44,11 @@ static char* convert(const Form& f, char* buf, std::size_t size, int sep, bool a
   memcpy(in, buf, n);
   in[n] = 0;
   if (sep) {
-    if (size < (std::size_t)f.shown + 1) return buf;
+    if (size < (std::size_t)f.shown + 1) return nullptr;
     to_shown(f, in, t, sep, always);
     memcpy(buf, t, f.shown + 1);
   } else {
-    if (size < (std::size_t)f.compact + 1) return buf;
+    if (size < (std::size_t)f.compact + 1) return nullptr;
     to_compact(f, in, t);
     memcpy(buf, t, f.compact + 1);
   }
@@ -64,7 +64,8 @@ char* hhmmfmt(char* buf, std::size_t size, int sep) {
 
 int ymdpad(char* date, std::size_t size) {
   int len = (int)strnlen(date, size);
-  if (len >= 6 || size < 7) return len;
+  if (len >= 6) return len;
+  if (size < 7) return -1;
   memmove(date + 6 - len, date, len);
   memset(date, '0', 6 - len);
   date[6] = 0;
@@ -100,7 +101,7 @@ char* datepack(const char* shown, char* out, std::size_t size) {
   const Form& f = shown && strnlen(shown, 9) == 8 ? ymd6 : ymd8;
   if (size < (std::size_t)f.compact + 1) {
     if (size) out[0] = 0;
-    return out;
+    return nullptr;
   }
   to_compact(f, shown, out);
   return out;
@@ -111,7 +112,7 @@ char* dateshow(const char* compact, char* out, std::size_t size) {
   const Form& f = padded_copy(compact, c) == 6 ? ymd6 : ymd8;
   if (size < (std::size_t)f.shown + 1) {
     if (size) out[0] = 0;
-    return out;
+    return nullptr;
   }
   if (ISZERO(c)) {
     int n = edition == Edition::flatout ? 0 : f.shown;

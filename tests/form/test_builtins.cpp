@@ -27,6 +27,8 @@ Form sample() {
       {"W", "D", 10, "15/03/24  "}, // 10
       {"H", "G", 10, "15/03/2024"}, // 11
       {"M", "C", 8, ""},            // 12
+      {"P", "D", 8, "1.2.3"},       // 13
+      {"Q", "D", 8, "31/4/99"},     // 14
   });
 }
 
@@ -66,6 +68,7 @@ TEST_F(Trg, Builtins) {
       // Copies, at the target's length.
       {"dubpole X Y", 1, nullptr, 1, 0, 0, {{2, " 12"}}},
       {"dubpole y x", 1, nullptr, 1, 0, 0, {{1, "abc  "}}},
+      {"dubpole y x", 1, nullptr, 2, 0, 0, {{1, "abc  "}}},  // query input: no record changed
       {"dubpole X", 1, nullptr, 1, -1, -1, {}, "dubpole: Слишком мало параметров !"},
       {"dubpole X nosuch", 1, nullptr, 1, -1, -1, {}, "dubpole: Несуществующее поле !"},
       {"dubpole nosuch X", 1, nullptr, 1, -1, -1, {}, "dubpole: Несуществующее поле !"},
@@ -83,6 +86,8 @@ TEST_F(Trg, Builtins) {
       {"kdate", 6, nullptr, 1, 0, 0, {{6, "01/02/2003"}}},
       {"kdate", 9, nullptr, 1, 0, 0, {}},  // empty: valid as it stands
       {"kdate", 10, nullptr, 1, 0, 0, {}},
+      {"kdate", 13, nullptr, 1, 0, 0, {{13, "01.02.03"}}},  // points stay
+      {"kdate", 14, nullptr, 1, 0, -1, {{14, "31/04/99"}}, "Неверная дата !!!"},
       {"kdate", 2, nullptr, 1, 0, -1, {}, "Неверная дата !!!"},
       {"sysdate", 9, nullptr, 0, 0, 0, {{9, "15/03/24"}}},
       {"sysdate", 10, nullptr, 0, 0, 0, {}},  // holds a date
@@ -106,7 +111,7 @@ TEST_F(Trg, Builtins) {
     SCOPED_TRACE(c.script);
     Form f = sample();
     std::vector<std::string> before;
-    for (int i = 1; i <= 12; i++) before.push_back(f.value(i));
+    for (int i = 1; i <= 14; i++) before.push_back(f.value(i));
     vclear(0, 0, 24, 79);
     fs.curfield = c.cur;
     fs.mode = c.mode;
@@ -117,10 +122,12 @@ TEST_F(Trg, Builtins) {
     EXPECT_EQ(io, c.io);
     std::vector<std::string> want = before;
     for (auto& [i, v] : c.values) want[i - 1] = v;
-    for (int i = 1; i <= 12; i++) EXPECT_EQ(f.value(i), want[i - 1]) << "field " << i;
-    EXPECT_EQ(fs.modified, c.values.empty() ? 0 : 1);
+    for (int i = 1; i <= 14; i++) EXPECT_EQ(f.value(i), want[i - 1]) << "field " << i;
+    EXPECT_EQ(fs.modified, c.values.empty() || c.mode == 2 ? 0 : 1);
     EXPECT_EQ(fs.curfield, c.after < 0 ? c.cur : c.after);
-    if (c.after >= 0) EXPECT_EQ(scr.lastkey, 0);
+    if (c.after >= 0) {
+      EXPECT_EQ(scr.lastkey, 0);
+    }
     std::string status = c.status;
     EXPECT_EQ(scrtest::cells(23, 0, int(status.size())), status);
   }

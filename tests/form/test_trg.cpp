@@ -65,6 +65,8 @@ TEST_F(Trg, Scripts) {
       {"rec a|nosuch x|rec b", -1, {"rec|a"}, 0, 0},
       {"\"\" x", -1, {}, 0, 0},  // an empty name matches no entry
       {"=A|rec a", -1, {}, 0, 0},
+      // A script that goes round without end fails at last.
+      {"@L:set 0|=L", -1, Calls(100001, "set|0"), -1, 0},
       // The library's functions come first: gofld without an argument.
       {"gofld", -1, {}, -1, -1},
   };

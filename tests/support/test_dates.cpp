@@ -53,11 +53,17 @@ TEST(Dates, InPlaceForms) {
   };
   check_in_place(hhmmfmt, tm, sizeof tm / sizeof tm[0]);
 
-  // A buffer without room for the result is left alone.
+  // A buffer without room for the result is left alone, and the caller
+  // is told: a buffer as long as the stored date is too short to show it.
   char small[9] = "20240315";
-  EXPECT_STREQ(ymd8fmt(small, sizeof small, '/'), "20240315");
+  EXPECT_EQ(ymd8fmt(small, sizeof small, '/'), nullptr);
+  EXPECT_STREQ(small, "20240315");
   char tiny[7] = "240315";
-  EXPECT_STREQ(ymd6fmt(tiny, sizeof tiny, '/'), "240315");
+  EXPECT_EQ(ymd6fmt(tiny, sizeof tiny, '/'), nullptr);
+  EXPECT_STREQ(tiny, "240315");
+  char time[5] = "0930";
+  EXPECT_EQ(hhmmfmt(time, sizeof time, '.'), nullptr);
+  EXPECT_STREQ(time, "0930");
 }
 
 TEST(Dates, PackAndShow) {
@@ -83,9 +89,13 @@ TEST(Dates, PackAndShow) {
     char out[12];
     EXPECT_STREQ(dateshow(t.in, out, sizeof out), t.want) << "'" << t.in << "'";
   }
-  char small[9];
-  EXPECT_STREQ(dateshow("20240315", small, sizeof small), "");
-  EXPECT_STREQ(datepack("15/03/2024", small, 8), "");
+  char small[9] = "x";
+  EXPECT_EQ(dateshow("20240315", small, sizeof small), nullptr);
+  EXPECT_STREQ(small, "");
+  std::strcpy(small, "x");
+  EXPECT_EQ(datepack("15/03/2024", small, 8), nullptr);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(datepack("15/03/2024", small, 0), nullptr);
 }
 
 TEST(Dates, PadAndSplit) {
@@ -93,7 +103,7 @@ TEST(Dates, PadAndSplit) {
   EXPECT_EQ(ymdpad(buf, sizeof buf), 6);
   EXPECT_STREQ(buf, "000315");
   char full[4] = "315";
-  EXPECT_EQ(ymdpad(full, sizeof full), 3);  // no room: unchanged
+  EXPECT_EQ(ymdpad(full, sizeof full), -1);  // no room: unchanged
   EXPECT_STREQ(full, "315");
 
   struct Case {
@@ -199,10 +209,28 @@ TEST(Dates, TypedDates) {
     EXPECT_STREQ(buf, t.want) << "'" << t.in << "'";
   }
 
-  // Without room for the normal form the text stays as typed.
-  char small[9] = "1.2.3";
-  EXPECT_EQ(datechk4(small, sizeof small), 0);
-  EXPECT_STREQ(small, "1.2.3");
+  // Without room for the normal form the text stays as typed, and the
+  // caller is told (a bad date too: it cannot be shown as checked).
+  struct Short {
+    int (*check)(char*, std::size_t);
+    const char* in;
+    std::size_t size;
+    int code;
+  } shorts[] = {
+      {datechk4, "1.2.3", 9, DATE_NOROOM}, {datechk4, "31/04/99", 10, DATE_NOROOM},
+      {datechk4, "1.2.3", 11, 0},          {datechk2, "1.2.3", 8, DATE_NOROOM},
+      {datechk2, "1.2.3", 9, 0},           {datechk2, "1/2/2024", 6, 0},  // a long year is left as typed
+      {datechk4, "  ", 1, 0},              {datechk4, "x", 2, 1},
+  };
+  for (const Short& t : shorts) {
+    char buf[16];
+    std::strcpy(buf, t.in);
+    int code = t.check(buf, t.size);
+    EXPECT_EQ(code, t.code) << t.in << " in " << t.size;
+    if (code) {
+      EXPECT_STREQ(buf, t.in);
+    }
+  }
 }
 
 TEST(Dates, TodayAndNow) {
@@ -226,7 +254,13 @@ TEST(Dates, TodayAndNow) {
     EXPECT_STREQ(nowtime(buf, sizeof buf, 1, 1), "09.05.02");
     EXPECT_STREQ(nowtime(buf, sizeof buf, 0, 1), "090502");
     char small[5];
-    EXPECT_STREQ(today(small, sizeof small, 101), "07/0");
+    EXPECT_EQ(today(small, sizeof small, 101), nullptr);  // cut
+    EXPECT_STREQ(small, "07/0");
+    EXPECT_EQ(today(small, 0, 1), nullptr);
+    char exact[9];
+    EXPECT_EQ(today(exact, sizeof exact, 1), exact);
+    EXPECT_EQ(nowtime(small, sizeof small, 1, 0), nullptr);
+    EXPECT_STREQ(small, "09.0");
   }
   {
     FixedClock clock({1999, 12, 31, 23, 59, 59});
