@@ -123,25 +123,18 @@ bool leaving_key() {
   return false;
 }
 
+// Writes the record; a refused write goes back to entry on the line.
+bool write_or_stay(FormDef* f) {
+  if (Formwrite(f) == 0) return true;
+  repaint_line(f, 2);
+  fs.failedwrite = 1;
+  return false;
+}
+
 // The dispatch of one key; returns true when the form ends.
 bool dispatch(FormDef* f) {
-  if (keyis("AC") && fs.acex) {
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
-    return true;
-  }
+  if ((keyis("AC") && fs.acex) || (keyis("NF") && fs.nfex)) return write_or_stay(f);
   if (keyis("AC") && fs.noopen && fs.noclose) return true;
-  if (keyis("NF") && fs.nfex) {
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
-    return true;
-  }
   repaint_line(f, 3);
   bool block = fs.lines > 1;
   if (keyis("OF")) {
@@ -167,11 +160,7 @@ bool dispatch(FormDef* f) {
   if (keyis("CT")) {
     if (fs.viewonly || !fs.modified || fs.mode == 2) return false;
     bool was_new = fs.mode == 0;
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
+    if (!write_or_stay(f)) return false;
     fs.modified = 0;
     form_status("Записано !", 0, 1);
     if (was_new && has_table() && fs.currec > 0) {

@@ -49,13 +49,9 @@ void set_mode(int mode) {
 
 void repaint_line(FormDef* f, int colour) {
   if (fs.lines <= 1) return;
-  const char* keep = setcolor(nullptr);
-  char saved[16];
-  std::strncpy(saved, keep, sizeof saved - 1);
-  saved[sizeof saved - 1] = 0;
+  ColourKeep keep;
   setcolor(form_colour(colour));
   paint_lines(fs.toprec, f, fs.curline);
-  setcolor(saved);
 }
 
 int settle_record(FormDef* f) {

@@ -48,16 +48,12 @@ void paint_one(FormDef* f, int i, int line) {
 // fields only when the line is painted alone (they show its record).
 void paint_line(FormDef* f, int line, bool single) {
   int n = Formfields(f);
-  const char* base = setcolor(nullptr);
-  char keep[16];
-  std::strncpy(keep, base, sizeof keep - 1);
-  keep[sizeof keep - 1] = 0;
   for (int i = 1; i <= n; i++) {
     if (flagset(f->fixed, i)) {
       if (!single) continue;
+      ColourKeep keep;
       setcolor(fs.fixedcol ? fs.fixedcol : form_colour(2));
       paint_one(f, i, line);
-      setcolor(keep);
       continue;
     }
     paint_one(f, i, line);
@@ -78,12 +74,10 @@ int paint_block_upward(FormDef* f) {
   if (fs.modified || fs.mode == 2 || fs.mode == 0 || !has_table()) return 0;
   Larr list = nullptr;
   L_ASIZE(&list, fs.lines);
-  const char* base = setcolor(nullptr);
-  char colour[16];
-  std::strncpy(colour, base, sizeof colour - 1);
-  colour[sizeof colour - 1] = 0;
-  if (fs.autolayout) paint_headings(f);
-  setcolor(colour);
+  if (fs.autolayout) {
+    ColourKeep keep;
+    paint_headings(f);
+  }
   fs.painting = 1;
   bool ok = true;
   for (int l = fs.lines; l >= 1 && ok; l--) {
@@ -163,13 +157,9 @@ void paint_headings(FormDef* f) {
 }
 
 void paint_field(FormDef* f, int i, int line, const char* colour) {
-  const char* keep = setcolor(nullptr);
-  char saved[16];
-  std::strncpy(saved, keep, sizeof saved - 1);
-  saved[sizeof saved - 1] = 0;
+  ColourKeep keep;
   if (colour) setcolor(colour);
   paint_one(f, i, line);
-  setcolor(saved);
 }
 
 // line 0: the whole block from the top record, recording the block list;
@@ -184,12 +174,10 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   Marr keep = nullptr;
   if (fs.modified || fs.mode == 2)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
-  const char* base = setcolor(nullptr);
-  char colour[16];
-  std::strncpy(colour, base, sizeof colour - 1);
-  colour[sizeof colour - 1] = 0;
-  if (fs.autolayout) paint_headings(f);
-  setcolor(colour);
+  if (fs.autolayout) {
+    ColourKeep keep;
+    paint_headings(f);
+  }
 
   int saved_modified = fs.modified;
   fs.modified = 0;

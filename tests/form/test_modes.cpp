@@ -11,20 +11,6 @@ using namespace formtest;
 
 namespace {
 
-const char* kCustTable = "CODE,,C,4;NAME,,C,12;CITY,,C,10;SUMMA,,N,8,2;BORN,,D,8;";
-const std::vector<std::string> kCust = {"0001|Ivanov|Moscow|100.50|19900315", "0002|Petrov|Kiev|20.00|19851201",
-                                        "0003|Sidorov|Moscow|7.25|20010101"};
-
-// One record per line of the screen: rows 3-7 of a single-record form.
-const std::string kCustForm =
-    "FN:CODE,NAME,CITY,SUMMA,BORN\n"
-    "FT:C,C,C,N,G\n"
-    "FL:4,12,10,8,10\n"
-    "FD:4,12,10,8,10\n"
-    "FP:0,0,0,2,0\n"
-    "FS:3,4,5,6,7\n"
-    "FC:10,10,10,10,10\n"
-    "F0:001000\n";
 // A block of three lines, the fields side by side.
 const std::string kCust3 =
     "FN:CODE,NAME,CITY,SUMMA,BORN\n"

@@ -80,12 +80,6 @@ TEST_F(FormTest, CurrentLineColoursAndHelp) {
 
 namespace {
 
-const char* kCustTable = "CODE,,C,4;NAME,,C,12;CITY,,C,10;SUMMA,,N,8,2;BORN,,D,8;";
-const std::vector<std::string> kCust = {"0001|Ivanov|Moscow|100.50|19900315", "0002|Petrov|Kiev|20.00|19851201",
-                                        "0003|Sidorov|Moscow|7.25|20010101"};
-const std::string kCustForm =
-    "FN:CODE,NAME,CITY,SUMMA,BORN\nFT:C,C,C,N,G\nFL:4,12,10,8,10\nFD:4,12,10,8,10\nFP:0,0,0,2,0\n"
-    "FS:3,4,5,6,7\nFC:10,10,10,10,10\nF0:001000\n";
 // The automatic layout: headings from column 0 to 40 over a block of 3.
 const std::string kAutoForm =
     "FN:CODE,NAME,CITY,SUMMA,BORN\nFT:C,C,C,N,G\nFL:4,12,10,8,10\nFD:4,12,10,8,10\nFP:0,0,0,2,0\n"
