@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "form/form.h"
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -29,16 +30,8 @@ namespace {
 constexpr int kRecords = FORM_BENCH_RECORDS;
 constexpr int kPresses = 1000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const std::string& name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name.c_str(), value, unit);
-  std::fflush(stdout);
-}
+using bench::figure;
+using bench::now;
 
 long reads = 0;
 int counting(const char*) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
@@ -27,16 +28,8 @@ constexpr int kSpill = 2500000;  // 35-byte keys: about 97 MB of entries
 constexpr int kSeeks = 100000;
 constexpr int kAppends = 100000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const std::string& name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name.c_str(), value, unit);
-  std::fflush(stdout);
-}
+using bench::figure;
+using bench::now;
 
 unsigned long long rng = 88172645463325252ull;
 unsigned next() {

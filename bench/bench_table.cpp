@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "benchutil.h"
 #include "index/ntx.h"
 #include "platform/console.h"
 #include "table/dbf.h"
@@ -22,16 +23,8 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr int kAppends = 100000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-void figure(const char* name, double value, const char* unit) {
-  std::printf("figure %s %.6g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
+using bench::figure;
+using bench::now;
 
 void fill(int i) {
   char buf[32];
