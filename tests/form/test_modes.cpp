@@ -23,6 +23,9 @@ const std::string kCust3 =
     "F0:001000\n"
     "BMB;3;1;\n";
 
+const char* kJumps = "BRR:isnull CODE" SEP "=A" SEP "=B" SEP "@A:gofld NAME" SEP "=E" SEP "=E" SEP "@B:gofld CITY" SEP
+                     "@E:isnull";
+
 std::string alt(const char* line) { return kCustForm + line + "\n"; }
 std::vector<std::string> changed(int at, const std::string& r) {
   std::vector<std::string> v = kCust;
@@ -231,6 +234,11 @@ const ModeCase kCases[] = {
     {"ReferenceDirectory", "B:cust;NK;SPRAV", "ENTER \"X\" ENTER ESC", 1,
      changed(1, "0001|Xvanov|Moscow|100.50|19900315"), kCustForm, kCust, kFuncs, 0,
      [] { cust_in("sp.d"), rpath("", "", "base.d", "sp.d"); }, "sp.d/cust.dbf"},
+    // A record trigger with labels and jumps: a record with a code starts
+    // on its name, a new one on its city.
+    {"RecordTriggerJumpsOnCode", "B:cust", "\"X\" F2 ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
+     alt(kJumps)},
+    {"RecordTriggerJumpsOnEmptyCode", "B:cust;NEW", "\"Riga\" TAB \"N\" F2 ESC", 1, plus("|N|Riga||"), alt(kJumps)},
     // Block of three lines.
     {"BlockWriteOnThirdLine", "B:cust", "DOWN DOWN ENTER \"X\" F2 ESC", 1, changed(3, "0003|Xidorov|Moscow|7.25|20010101"),
      kCust3},
