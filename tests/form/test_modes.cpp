@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "formtest.h"
+#include "support/dates.h"
 #include "support/edition.h"
 
 using namespace formtest;
@@ -347,6 +348,21 @@ TEST_F(FormTest, HandInAndOut) {
   });
   ASSERT_TRUE(r.ended) << r.dump();
   EXPECT_EQ(r.result, 1);
+}
+
+// A value an enter trigger stores into a new record counts as typed: the
+// record is written.
+TEST_F(FormTest, StoredValueMakesNewRecord) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", alt("FF:,sysdate"));
+  Outcome r = run_form("B:cust;NK", "F6 ENTER ESC");
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  char day[16];
+  today(day, sizeof day, 1);
+  std::vector<std::string> want = kCust;
+  want.push_back(std::string("|") + day + "|||");
+  EXPECT_EQ(records("cust.dbf"), want);
 }
 
 // ONE corrects the current record of the current work area and leaves

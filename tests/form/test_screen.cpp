@@ -157,8 +157,12 @@ const Shot kShots[] = {
     {"IndexWithoutKeyRefused", [] { cust(kCustForm); }, "B:cust;I:nosuch", "",
      {{23, "Нет выражения ключа для индекса nosuch.ntx"}}},
     {"ShortCommandsIgnored",
-     [] { cust(kCustForm + "TF:%S;3\nTF:%F;1;2\nTF:%H;24\nTF:%H;24;7;never\nTF:%H;5;\nTF:%Z\n"); }, "B:cust", "",
-     {{3, "          0001"}, {-1, "F2-запись"}, {-1, "F9-удалить"}}},
+     [] {
+       cust(kCustForm + "TF:%S;3\nTF:%F;1;2\nTF:%H;24\nTF:%H;24;7;never\nTF:%H;5;\nTF:%Z\n" +
+            "TF:%F;20;70;30;90\nTF:%S;30;90;x\nTF:%S;-3;-5;y\nTF:%F;-5;-5;2;2;2;#\n");
+     },
+     "B:cust", "",
+     {{3, "          0001"}, {-1, "F2-запись"}, {-1, "F9-удалить"}, {20, std::string(70, ' ') + "┌─────────"}}},
     {"HelpLineFromForm", [] { cust(kCustForm + "TF:%H;24;1; CT-запись ; ES-выход\n"); }, "B:cust", "",
      {{-1, "F2-запись"}, {-1, "ESC-выход"}}},
     {"LongHeadingCapped", [] { cust(kAutoForm + "FH:@200,Name\n"); }, "B:cust", "", {{3, ""}, {23, ""}}},
