@@ -384,3 +384,32 @@ TEST_F(FormTest, SingleRecordOfCurrentArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole runs in the test's own process, so that the leak checker of the
+// sanitizer build sees everything a run allocates being released.
+TEST_F(FormTest, RunsReleaseWhatTheyHold) {
+  make_table("cust", kCustTable, kCust);
+  make_table("other", "K,,C,3;", {"a"});
+  make_form("cust", kCust3 + "BKR:F3:nested\nTF:%S;10;0;text\nTF:%H;20;1; CT-запись\n");
+  make_form("other", "FN:K\nFL:3\nFD:3");
+  Progfuncs = kFuncs;
+  const char* runs[][2] = {
+      {"B:cust;NK", "DOWN ENTER \"X\" DOWN F3 \"q\" ENTER ESC F9 RIGHT ENTER ESC"},
+      {"B:cust", "F8 ENTER ENTER \"Moscow\" F8 PGDOWN F6 F6 SHIFT+F9 ESC"},
+      {"B:cust;NK", "DOWN DOWN DOWN DOWN \"0009\" ENTER \"N\" DOWN \"0010\" ENTER ESC"},
+  };
+  for (auto& run : runs) {
+    headless_clear_keys();
+    headless_keys(keys_of(run[1]));
+    EXPECT_GE(Formrun(run[0], nullptr), 0) << run[0];
+    EXPECT_EQ(headless_pending(), 0) << run[1];
+  }
+  EXPECT_EQ(Curarea, nullptr);  // every table the runs opened is closed
+  FormDef* h = nullptr;
+  EXPECT_EQ(Formrun("F:cust;NOREAD", &h), 0);
+  Formfree(&h);
+}
+
+}  // namespace
