@@ -45,7 +45,7 @@ int first_visited(const FormDef* f, int dir) {
 // Moves the sideways position so that field j shows; repaints when it
 // moved. Returns false when a write refused the move.
 bool bring_into_view(FormDef* f, std::int32_t top, int j) {
-  if (!fs.autolayout || flagset(f->fixed, j) || auto_column(f, j) >= 0) return true;
+  if (!fs.autolayout || !flagset(f->shown, j) || flagset(f->fixed, j) || auto_column(f, j) >= 0) return true;
   if (fs.modified) {
     if (fs.mode == 0) return false;
     if (Formwrite(f) != 0) return false;
