@@ -46,6 +46,7 @@ void release(FormState* s) {
 void formstate_reset() {
   release(&fs);
   fs.mode = 1;
+  Formmode = 1;
   fs.curfield = fs.curline = 1;
   fs.wrap = fs.updown = fs.newatend = fs.delask = fs.showtitle = fs.showindex = fs.clearnew = fs.contmark = 1;
   fs.msgrow = 23;

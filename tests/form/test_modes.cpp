@@ -365,6 +365,27 @@ TEST_F(FormTest, StoredValueMakesNewRecord) {
   EXPECT_EQ(records("cust.dbf"), want);
 }
 
+// The form mode the lower layers read is the driver's in every mode.
+int mode_mismatches = 0, modes_seen = 0;
+std::int16_t modecheck(FormDef*, Marr, std::int16_t*) {
+  if (Formmode != fs.mode) mode_mismatches++;
+  modes_seen |= 1 << fs.mode;
+  return 0;
+}
+const TrgEntry kModeCheck[] = {{"modecheck", modecheck}, {"", nullptr}};
+
+TEST_F(FormTest, FormModeFollowsTheDriver) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", alt("FF:modecheck"));
+  Progfuncs = kModeCheck;
+  Outcome r = run_child("F8 \"0002\" F8 F6 F6 ESC", [] {
+    int got = Formrun("B:cust", nullptr);
+    return mode_mismatches ? 100 : modes_seen * 10 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 0xF * 10);  // modes 0 to 3 all seen, none different
+}
+
 // ONE corrects the current record of the current work area and leaves
 // the table open.
 TEST_F(FormTest, SingleRecordOfCurrentArea) {
