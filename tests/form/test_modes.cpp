@@ -386,6 +386,20 @@ TEST_F(FormTest, FormModeFollowsTheDriver) {
   EXPECT_EQ(r.result, 0xF * 10);  // modes 0 to 3 all seen, none different
 }
 
+// A form without a table is a dialog: its buffers come back typed.
+TEST_F(FormTest, FormWithoutTable) {
+  make_form("ask", kCustForm);
+  Outcome r = run_child("\"9\" ENTER \"Name\" ENTER ESC", [] {
+    FormDef* h = nullptr;
+    int got = Formrun("F:ask", &h);
+    bool typed = h && std::string(h->values[1]) == "9   " && std::string(h->values[2]) == "Name        ";
+    Formfree(&h);
+    return typed ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 0);
+}
+
 // ONE corrects the current record of the current work area and leaves
 // the table open.
 TEST_F(FormTest, SingleRecordOfCurrentArea) {
