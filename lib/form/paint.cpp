@@ -210,6 +210,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
       }
       paint_line(f, l, fs.lines == 1);
       shown = l;
+      if (l == fs.lines) break;  // no step past the last line
       if (fs.single || !step_record(f, +1)) end = true;
     }
     if (fs.curline > shown) fs.curline = shown > 0 ? shown : 1;
