@@ -61,6 +61,7 @@ const ListCase kCases[] = {
     {"DownThenUpAcrossScroll", numbered(20),
      "DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN UP \"Z\" ENTER ESC",
      1, with(numbered(20), 19, "Z19|C|19|0")},
+    {"RequiredZeroCountsAsEmpty", two, "ENTER \"0\" ENTER DOWN \"X\" ENTER ESC", 1, {"A|X|5|0", "B|N|3|1"}},
     {"RequiredEmptyKeepsUserOnRow", two, "ENTER \" \" ENTER DOWN \"N\" ENTER DOWN ESC", 1, {"A|N|5|0", "B|N|3|1"}},
 };
 

@@ -132,6 +132,12 @@ const Shot kShots[] = {
     {"HelpOff", [] { cust(kCustForm); }, "B:cust;NOHELP", "", {{24, ""}}},
     {"AcexHelp", [] { cust(kCustForm); }, "B:cust;ACEX", "", {{0, ""}}},
     {"MissingTable", [] { make_form("cust", kCustForm); }, "B:cust", "", {{23, "wwdbf: Нет файла cust.dbf !!!"}}},
+    {"MissingTableInBaseDirectory",
+     [] {
+       make_form("cust", kCustForm);
+       make_table("rpath", "ROOT,,C,10;FORM,,C,10;BASE,,C,10;", {"||base.d"});
+     },
+     "B:cust", "", {{23, "wwdbf: Нет файла base.d\\cust.dbf !!!"}}},
     {"FormWithoutFields", [] { cust("FL:4\n"); }, "B:cust", "", {{23, "В описании формы нет полей"}}},
     {"StartFieldBeyondFields", [] { cust(kCustForm); }, "B:cust;NP:9", "",
      {{23, "Номер начального поля больше числа полей формы"}}},
