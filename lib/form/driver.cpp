@@ -58,7 +58,7 @@ void start(FormDef* f, FormDef** hand) {
   }
   fs.currec = has_table() || fs.single ? Dbfrecno() : 0;
   L_AFREE(&fs.blocklist);
-  bool empty = has_table() && (Dbfeof() || Dbfreccount() == 0 || !Dbfvisible());
+  bool empty = has_table() && (Dbfeof() || Dbfreccount() == 0);
   if (has_table() && (fs.startnew || empty)) {
     set_mode(0);
     fs.prevrec = empty ? 0 : fs.currec;

@@ -82,6 +82,11 @@ void rpath(const char* root, const char* form, const char* base, const char* spr
   }
   make_table("rpath", desc.c_str(), {rec});
 }
+void del(std::initializer_list<int> records) {
+  Dbfuse("cust", nullptr, nullptr, 0);
+  for (int n : records) Dbfgoto(n), Dbfdel();
+  Dbf_close("cust");
+}
 void cust_in(const char* dir) {
   std::filesystem::create_directory(dir);
   make_table(std::string(dir) + "/cust", kCustTable, kCust);
@@ -224,6 +229,10 @@ const ModeCase kCases[] = {
      changed(3, "0003|Xidorov|Moscow|7.25|20010101")},
     {"StartRecord", "B:cust;FZ:2", "ENTER \"X\" F2 ESC", 1, changed(2, "0002|Xetrov|Kiev|20.00|19851201")},
     {"StartField", "B:cust;NP:3", "\"X\" F2 ESC", 1, changed(1, "0001|Ivanov|Xoscow|100.50|19900315")},
+    {"FirstRecordDeletedStartsOnSecond", "B:cust", "ENTER \"X\" F2 ESC", 1,
+     {"0002|Xetrov|Kiev|20.00|19851201", kCust[2]}, kCustForm, kCust, kFuncs, 0, [] { del({1}); }},
+    {"AllDeletedStartsNewRecord", "B:cust", "\"0009\" ENTER \"N\" F2 ESC", 1, {"0009|N|||"}, kCustForm, kCust, kFuncs, 0,
+     [] { del({1, 2, 3}); }},
     {"BaseDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
      kCustForm, kCust, kFuncs, 0, [] { cust_in("base.d"), rpath("r", "", "base.d", nullptr); }, "base.d/cust.dbf"},
     {"FormDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
