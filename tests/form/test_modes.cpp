@@ -398,6 +398,23 @@ TEST_F(FormTest, FormModeFollowsTheDriver) {
   EXPECT_EQ(r.result, 0xF * 10);  // modes 0 to 3 all seen, none different
 }
 
+// NO works on the table the caller opened; NCL leaves it open, and AC
+// with both ends the form without writing.
+TEST_F(FormTest, CallersOpenTable) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("PGDOWN ENTER \"X\" F2 ENTER \"Y\" F10", [] {
+    Dbfuse("cust", nullptr, nullptr, 0);
+    int got = Formrun("B:cust;NO;NCL", nullptr);
+    bool open = Curarea != nullptr;
+    if (open) Dbf_close("cust");
+    return open ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(records("cust.dbf"), changed(2, "0002|Xetrov|Kiev|20.00|19851201"));
+}
+
 // A form without a table is a dialog: its buffers come back typed.
 TEST_F(FormTest, FormWithoutTable) {
   make_form("ask", kCustForm);
