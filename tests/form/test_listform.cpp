@@ -67,18 +67,20 @@ const ListCase kCases[] = {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
-struct ListForm : FormTest, testing::WithParamInterface<ListCase> {};
-
-TEST_P(ListForm, Run) {
-  const ListCase& c = GetParam();
+// Runs a case on the field-list table with the form and functions given.
+void run_case(const ListCase& c, const std::string& form, const TrgEntry* funcs) {
   make_table("flatout", kListTable, c.before);
-  make_form("flatout", kListForm);
-  Progfuncs = kFuncs;
+  make_form("flatout", form);
+  Progfuncs = funcs;
   Outcome r = run_form("B:flatout;NK;NOF9;", c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
   EXPECT_EQ(r.result, c.result);
   EXPECT_EQ(records("flatout.dbf"), c.after);
 }
+
+struct ListForm : FormTest, testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListForm, Run) { run_case(GetParam(), kListForm, kFuncs); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListForm, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
@@ -132,16 +134,7 @@ const ListCase kProgramCases[] = {
 
 struct ProgramForm : FormTest, testing::WithParamInterface<ListCase> {};
 
-TEST_P(ProgramForm, Run) {
-  const ListCase& c = GetParam();
-  make_table("flatout", kListTable, c.before);
-  make_form("flatout", kProgramForm);
-  Progfuncs = kProgram;
-  Outcome r = run_form("B:flatout;NK;NOF9;", c.keys);
-  ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
-  EXPECT_EQ(r.result, c.result);
-  EXPECT_EQ(records("flatout.dbf"), c.after);
-}
+TEST_P(ProgramForm, Run) { run_case(GetParam(), kProgramForm, kProgram); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramForm, testing::ValuesIn(kProgramCases),
                          [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
