@@ -23,6 +23,15 @@ struct DbfHeader {
 void dbfhdr_decode(const unsigned char raw[32], DbfHeader* h);
 void dbfhdr_encode(const DbfHeader* h, unsigned char raw[32]);
 
+// The attributes of a field as a lookup leaves them (fldtype, fldlen,
+// flddec below), in one 8-byte record that one move stores.
+struct FldAttrs {
+  std::uint16_t length;
+  std::int16_t decimals;
+  char type;
+  char spare[3];
+};
+
 // One field of an open table.
 struct FieldDesc {
   char name[12];          // the 11 stored bytes and a NUL of our own
@@ -33,6 +42,7 @@ struct FieldDesc {
   char caption[15];       // descriptor bytes 18-31 as read, and a NUL
   Dstr value;             // length + 1 bytes: the current text, NUL-terminated;
                           // inside the area's block of values, not freed alone
+  FldAttrs attrs;         // type, length and decimals as a lookup leaves them
 };
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
@@ -66,6 +76,9 @@ struct WorkArea {
   DbfFile* file;          // shared with every other area open on the same file
   int openerr;            // the error of the read/write open, for that failure
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
+  std::int32_t raplain;   // records from rafirst on that a step may load as
+                          // they lie: read, within the count, and neither a
+                          // filter nor an index to ask; 0 when not known
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
   char* values;           // the block that holds every field value
@@ -129,10 +142,12 @@ void Dbfskip(int direction);
 int Dbfordered();
 
 // Attributes of the field found by the last Getfld or Fldnum. The length
-// is unsigned: character fields may be up to 65534 long.
-extern char fldtype;
-extern std::uint16_t fldlen;
-extern std::int16_t flddec;
+// is unsigned: character fields may be up to 65534 long. They are the
+// parts of one record, which a lookup stores at once.
+extern FldAttrs Fldattrs;
+inline constexpr char& fldtype = Fldattrs.type;
+inline constexpr std::uint16_t& fldlen = Fldattrs.length;
+inline constexpr std::int16_t& flddec = Fldattrs.decimals;
 
 // Fields. Getfld by a number within the fields is asked for every field
 // of every record, so that case needs no call; the rest is Getfld_other.
@@ -141,12 +156,8 @@ inline char* Getfld(const char* name, int number) {
   WorkArea* a = Curarea;
   if (a && (!name || !*name) && number >= 1 && number <= a->nfields) [[likely]] {
     const FieldDesc& f = a->fields[number - 1];
-    char* value = f.value;  // read before the stores, which may alias it
-    std::uint16_t length = f.length;
-    std::int16_t decimals = f.decimals;
-    fldtype = f.type;
-    fldlen = length;
-    flddec = decimals;
+    char* value = f.value;  // read before the store, which may alias it
+    Fldattrs = f.attrs;
     return value;
   }
   return Getfld_other(name, number);

@@ -107,6 +107,7 @@ void read_fields(WorkArea* a, int fd) {
       f.decimals = p[17];
     }
     std::memcpy(f.caption, p + 18, 14);
+    f.attrs = FldAttrs{f.length, f.decimals, f.type, {}};
     f.offset = static_cast<std::uint16_t>(offset);
     offset += f.length;
     if (offset > h.reclen) {

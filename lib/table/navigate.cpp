@@ -73,14 +73,17 @@ void Dbfskip(int direction) {
   if (direction > 0 ? Eofflag : Bofflag) return;
   const int step = direction > 0 ? 1 : -1;
   Eofflag = Bofflag = 0;
-  // The usual step: the next record is live and in the window, and there
-  // is neither a filter to test nor an index that needs its key.
+  // The usual step: the next record is one of the window's plain ones
+  // (one unsigned test bounds it on both sides) and is live.
   std::int32_t n = a->recno + step;
-  char* rec = dbf_inwindow(a, n);
-  if (rec && rec[0] != '*' && !a->filter && !Curslot->first && a->countlen == Curlen && n <= a->count) {
-    a->recno = n;
-    dbf_loadrecord(a, rec);
-    return;
+  std::uint32_t i = static_cast<std::uint32_t>(n - a->rafirst);
+  if (i < static_cast<std::uint32_t>(a->raplain)) {
+    char* rec = a->rabuf + std::size_t(i) * a->header.reclen;
+    if (rec[0] != '*') {
+      a->recno = n;
+      dbf_loadvalues(a, rec, false);
+      return;
+    }
   }
   skip_search(a, step);
 }
