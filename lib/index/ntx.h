@@ -62,9 +62,10 @@ std::int32_t Ntxbottom();
 // table engine's step, with no call of the index engine in between.
 void ntx_skip_keyed(int direction);
 inline void Ntxskip(int direction) {
+  if (dbf_plainstep(direction)) [[likely]] return;
   const AreaSlot* s = Curslot;
   if (s && s->ctrl && s->ctrl->handle >= 0) ntx_skip_keyed(direction);
-  else Dbfskip(direction);
+  else dbf_skip(direction);
 }
 int Ntxfind(const char* text, int load);
 void Ntxgorec(const char* key, std::int32_t recno);

@@ -90,34 +90,6 @@ inline char* dbf_inwindow(WorkArea* a, std::int32_t n) {
 }
 inline char* dbf_current(WorkArea* a) { return dbf_inwindow(a, a->recno); }
 
-// A record is loaded by 16-byte moves, each ending at or before the end
-// of its field, so that the NUL after each value is never written over.
-// The first move of a field may start up to 15 bytes before it: the
-// values lie in one block with room between them (dbf_makevalues), and
-// the read-ahead buffer has that much room before its start. The moves
-// go in pairs: an odd one out is paired with a move into spare room.
-constexpr int kDbfMove = 16;
-struct DbfChunk {
-  std::int32_t from;  // offset in the record; may be below 0
-  char* to;
-};
-
-// Loads the values from the record at rec (inside the window), which the
-// caller has found live or not.
-inline void dbf_loadvalues(WorkArea* a, char* rec, bool deleted) {
-  a->recptr = rec;
-  a->deleted = deleted;
-  for (const DbfChunk *c = a->chunks, *end = c + a->nchunks; c < end; c += 2) {
-    // Both loads before either store: a store through char* could be
-    // taken to change the second move.
-    char v0[kDbfMove], v1[kDbfMove];
-    char *to0 = c[0].to, *to1 = c[1].to;
-    std::memcpy(v0, rec + c[0].from, kDbfMove);
-    std::memcpy(v1, rec + c[1].from, kDbfMove);
-    std::memcpy(to0, v0, kDbfMove);
-    std::memcpy(to1, v1, kDbfMove);
-  }
-}
 inline void dbf_loadrecord(WorkArea* a, char* rec) { dbf_loadvalues(a, rec, rec[0] == '*'); }
 
 // Lays out the values of the fields and the moves that load them.

@@ -46,11 +46,9 @@ char* Getfld_other(const char* name, int number) {
 
 // The moves of a value lie in whole 16-byte blocks that end where the
 // value does, so that no move straddles two cache lines; its NUL opens the
-// block that keeps it from the moves of the next value. An odd number of
-// moves gets one more, of the record's first bytes into a block after the
-// last value.
+// block that keeps it from the moves of the next value.
 void dbf_makevalues(WorkArea* a) {
-  std::size_t bytes = 2 * kDbfMove;  // room to align the first value; the spare block
+  std::size_t bytes = kDbfMove;  // room to align the first value
   int nchunks = 0;
   for (int i = 0; i < a->nfields; i++) {
     int moves = (a->fields[i].length + kDbfMove - 1) / kDbfMove;
@@ -59,7 +57,7 @@ void dbf_makevalues(WorkArea* a) {
   }
   a->values = static_cast<char*>(mem_alloc(bytes, "Dbfuse-Field:"));
   std::memset(a->values, 0, bytes);
-  a->chunks = static_cast<DbfChunk*>(mem_alloc(sizeof(DbfChunk) * (nchunks + 1), "Dbfuse-Field:"));
+  a->chunks = static_cast<DbfChunk*>(mem_alloc(sizeof(DbfChunk) * (nchunks ? nchunks : 1), "Dbfuse-Field:"));
   std::size_t skew = reinterpret_cast<std::uintptr_t>(a->values) % kDbfMove;
   char* at = a->values + (skew ? kDbfMove - skew : 0);
   int c = 0;
@@ -71,7 +69,6 @@ void dbf_makevalues(WorkArea* a) {
     for (int k = 1; k <= moves; k++) a->chunks[c++] = DbfChunk{f.offset + f.length - k * kDbfMove, end - k * kDbfMove};
     at = end + kDbfMove;
   }
-  if (c % 2) a->chunks[c++] = DbfChunk{1 - kDbfMove, at};
   a->nchunks = c;
 }
 

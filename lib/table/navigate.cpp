@@ -39,9 +39,8 @@ std::int32_t Dbfbottom() {
 
 namespace {
 
-// Steps record by record until a visible one, or off an end. Kept out of
-// Dbfskip so that its usual step needs no saved registers.
-[[gnu::noinline]] void skip_search(WorkArea* a, int step) {
+// Steps record by record until a visible one, or off an end.
+void skip_search(WorkArea* a, int step) {
   const std::int32_t keep = a->recno;
   const std::int32_t count = dbf_count(a);
   for (std::int32_t n = keep + step;; n += step) {
@@ -67,23 +66,10 @@ namespace {
 
 }  // namespace
 
-void Dbfskip(int direction) {
+void dbf_skip(int direction) {
   WorkArea* a = Curarea;
   if (!a || direction == 0) return;
   if (direction > 0 ? Eofflag : Bofflag) return;
-  const int step = direction > 0 ? 1 : -1;
   Eofflag = Bofflag = 0;
-  // The usual step: the next record is one of the window's plain ones
-  // (one unsigned test bounds it on both sides) and is live.
-  std::int32_t n = a->recno + step;
-  std::uint32_t i = static_cast<std::uint32_t>(n - a->rafirst);
-  if (i < static_cast<std::uint32_t>(a->raplain)) {
-    char* rec = a->rabuf + std::size_t(i) * a->header.reclen;
-    if (rec[0] != '*') {
-      a->recno = n;
-      dbf_loadvalues(a, rec, false);
-      return;
-    }
-  }
-  skip_search(a, step);
+  skip_search(a, direction > 0 ? 1 : -1);
 }
