@@ -60,7 +60,7 @@ void start(FormDef* f, FormDef** hand) {
   }
   fs.currec = has_table() || fs.single ? Dbfrecno() : 0;
   L_AFREE(&fs.blocklist);
-  bool empty = has_table() && (Dbfeof() || Dbfreccount() == 0 || !Dbfvisible());
+  bool empty = has_table() && (Dbfeof() || Dbfreccount() == 0);
   if (has_table() && (fs.startnew || empty)) {
     set_mode(0);
     fs.prevrec = empty ? 0 : fs.currec;
@@ -129,25 +129,18 @@ bool leaving_key() {
   return false;
 }
 
+// Writes the record; a refused write goes back to entry on the line.
+bool write_or_stay(FormDef* f) {
+  if (Formwrite(f) == 0) return true;
+  repaint_line(f, 2);
+  fs.failedwrite = 1;
+  return false;
+}
+
 // The dispatch of one key; returns true when the form ends.
 bool dispatch(FormDef* f) {
-  if (keyis("AC") && fs.acex) {
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
-    return true;
-  }
+  if ((keyis("AC") && fs.acex) || (keyis("NF") && fs.nfex)) return write_or_stay(f);
   if (keyis("AC") && fs.noopen && fs.noclose) return true;
-  if (keyis("NF") && fs.nfex) {
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
-    return true;
-  }
   repaint_line(f, 3);
   bool block = fs.lines > 1;
   if (keyis("OF")) {
@@ -173,11 +166,7 @@ bool dispatch(FormDef* f) {
   if (keyis("CT")) {
     if (fs.viewonly || !fs.modified || fs.mode == 2) return false;
     bool was_new = fs.mode == 0;
-    if (Formwrite(f) != 0) {
-      repaint_line(f, 2);
-      fs.failedwrite = 1;
-      return false;
-    }
+    if (!write_or_stay(f)) return false;
     fs.modified = 0;
     form_status("Записано !", 0, 1);
     if (was_new && has_table() && fs.currec > 0) {
@@ -321,7 +310,6 @@ int Formrun(const char* formstring, FormDef** hand) {
   bool first = true;
   bool titles = true;
   while (!fs.loadonly) {
-    if (fs.justwrote && fs.mode == 0) help_newrecord(1), titles = true;
     if (titles || fs.repaint) show_titles();
     titles = false;
     if (!first && !fs.failedwrite && f->early_key_triggers) {

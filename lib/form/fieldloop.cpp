@@ -45,7 +45,7 @@ int first_visited(const FormDef* f, int dir) {
 // Moves the sideways position so that field j shows; repaints when it
 // moved. Returns false when a write refused the move.
 bool bring_into_view(FormDef* f, std::int32_t top, int j) {
-  if (!fs.autolayout || flagset(f->fixed, j) || auto_column(f, j) >= 0) return true;
+  if (!fs.autolayout || !flagset(f->shown, j) || flagset(f->fixed, j) || auto_column(f, j) >= 0) return true;
   if (fs.modified) {
     if (fs.mode == 0) return false;
     if (Formwrite(f) != 0) return false;
@@ -112,6 +112,19 @@ bool edit(FormDef* f, int i) {
   return changed;
 }
 
+// Runs a field's trigger; a value it stored into any buffer counts as
+// typed (outside query input), whichever routine stored it.
+int field_trigger(FormDef* f, const char* script, std::int16_t* out) {
+  const int n = Formfields(f);
+  Marr before = nullptr;
+  for (int i = 1; i <= n; i++) M_AADD(&before, f->values[i]);
+  int r = call_trg(f, script, out);
+  for (int i = 1; i <= n && fs.mode != 2; i++)
+    if (std::strcmp(before[i], f->values[i]) != 0) fs.modified = 1;
+  M_AFREE(&before);
+  return r;
+}
+
 }  // namespace
 
 int visited_in_mode(const FormDef* f, int i) {
@@ -165,7 +178,7 @@ void field_loop(FormDef* f, std::int32_t top) {
     if (has_script(f->enter_triggers, i)) {
       fs.entering = 1;
       std::int16_t out = 0;
-      int r = call_trg(f, f->enter_triggers[i], &out);
+      int r = field_trigger(f, f->enter_triggers[i], &out);
       if (r >= 0 && out != 0) {
         passed++;
         if (fs.curfield == i) fs.curfield = i < n ? i + 1 : 1;
@@ -194,7 +207,7 @@ void field_loop(FormDef* f, std::int32_t top) {
     if (has_script(f->leave_triggers, i)) {
       fs.entering = 0;
       std::int16_t out = 0;
-      int r = call_trg(f, f->leave_triggers[i], &out);
+      int r = field_trigger(f, f->leave_triggers[i], &out);
       if (r >= 0 && out != 0) {
         if (fs.curfield != i) continue;
         if (out > 0) fs.curfield = i < n ? i + 1 : 1;

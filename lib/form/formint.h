@@ -57,6 +57,7 @@ int matches_query(FormDef* f);          // the loaded record matches the query
 
 // Painting (paint.cpp).
 void paint_lines(std::int32_t top, FormDef* f, int line);
+int paint_block_upward(FormDef* f);
 void paint_field(FormDef* f, int i, int line, const char* colour);
 int field_row(const FormDef* f, int i, int line);
 int auto_row(int line);
@@ -77,6 +78,13 @@ int visited_in_mode(const FormDef* f, int i);
 // record it started from).
 int step_record(FormDef* f, int dir);
 void goto_record(std::int32_t n);
+
+// Keeps the current colour string and puts it back when it goes.
+struct ColourKeep {
+  char saved[16];
+  ColourKeep();
+  ~ColourKeep();
+};
 
 // Messages on the status line in "Б/Ч+" with the error tone.
 void form_status(const char* text, int wait = 0, int quiet = 0);

@@ -234,7 +234,8 @@ int form_load(const char* name, FormDef** fp, Marr* tonce, Marr* tperline) {
     STRFREE(&file);
     return -1;
   }
-  if (!*fp) *fp = static_cast<FormDef*>(mem_alloc(sizeof(FormDef), "cr_onef"));
+  Formfree(fp);  // a description is loaded into an empty FormDef
+  *fp = static_cast<FormDef*>(mem_alloc(sizeof(FormDef), "cr_onef"));
   FormDef* f = *fp;
   std::memset(f, 0, sizeof *f);
   M_AFREE(tonce);

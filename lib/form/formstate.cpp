@@ -46,6 +46,7 @@ void release(FormState* s) {
 void formstate_reset() {
   release(&fs);
   fs.mode = 1;
+  Formmode = 1;
   fs.curfield = fs.curline = 1;
   fs.wrap = fs.updown = fs.newatend = fs.delask = fs.showtitle = fs.showindex = fs.clearnew = fs.contmark = 1;
   fs.msgrow = 23;
@@ -92,6 +93,15 @@ void formstate_pop() {
   release(&fs);
   fs = o->state;
   mem_free(o);
+}
+
+ColourKeep::ColourKeep() {
+  const char* c = setcolor(nullptr);
+  std::strncpy(saved, c ? c : "", sizeof saved - 1);
+  saved[sizeof saved - 1] = 0;
+}
+ColourKeep::~ColourKeep() {
+  if (saved[0]) setcolor(saved);
 }
 
 void form_status(const char* text, int wait, int quiet) { statmsg(text ? text : "", 0, "Б/Ч+", wait, quiet); }

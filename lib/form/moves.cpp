@@ -49,13 +49,9 @@ void set_mode(int mode) {
 
 void repaint_line(FormDef* f, int colour) {
   if (fs.lines <= 1) return;
-  const char* keep = setcolor(nullptr);
-  char saved[16];
-  std::strncpy(saved, keep, sizeof saved - 1);
-  saved[sizeof saved - 1] = 0;
+  ColourKeep keep;
   setcolor(form_colour(colour));
   paint_lines(fs.toprec, f, fs.curline);
-  setcolor(saved);
 }
 
 int settle_record(FormDef* f) {
@@ -99,6 +95,7 @@ void start_new_line(FormDef* f) {
   fs.currec = 0;
   fs.repaint = 1;
   fs.justwrote = 0;
+  help_newrecord(1);
 }
 
 // To new-record mode below the records shown up to the current line.
@@ -201,8 +198,16 @@ void prev_block(FormDef* f) {
   goto_record(fs.toprec);
   wait_message(true);
   bool ok = true;
-  for (int k = 1; k < fs.lines && ok; k++) ok = step_record(f, -1);
-  wait_message(false);
+  // The block above ends with the top record on its last line: painted
+  // while stepping back, each record is read once.
+  if (!fs.modified && fs.mode != 2) {
+    ok = paint_block_upward(f);
+    wait_message(false);
+    if (ok) return;
+  } else {
+    for (int k = 1; k < fs.lines && ok; k++) ok = step_record(f, -1);
+    wait_message(false);
+  }
   if (!ok) {
     form_status("Это первый блок записей !!!");
     goto_record(fs.currec);

@@ -48,16 +48,12 @@ void paint_one(FormDef* f, int i, int line) {
 // fields only when the line is painted alone (they show its record).
 void paint_line(FormDef* f, int line, bool single) {
   int n = Formfields(f);
-  const char* base = setcolor(nullptr);
-  char keep[16];
-  std::strncpy(keep, base, sizeof keep - 1);
-  keep[sizeof keep - 1] = 0;
   for (int i = 1; i <= n; i++) {
     if (flagset(f->fixed, i)) {
       if (!single) continue;
+      ColourKeep keep;
       setcolor(fs.fixedcol ? fs.fixedcol : form_colour(2));
       paint_one(f, i, line);
-      setcolor(keep);
       continue;
     }
     paint_one(f, i, line);
@@ -69,6 +65,46 @@ void blank_values(FormDef* f) {
 }
 
 }  // namespace
+
+// A block painted from its last line up: the table stands on the record
+// of that line; each step back paints the line above, so every record of
+// the block is read once. 0 when the table began before the first line
+// (the block is then to be painted again as it was).
+int paint_block_upward(FormDef* f) {
+  if (fs.modified || fs.mode == 2 || fs.mode == 0 || !has_table()) return 0;
+  Larr list = nullptr;
+  L_ASIZE(&list, fs.lines);
+  if (fs.autolayout) {
+    ColourKeep keep;
+    paint_headings(f);
+  }
+  fs.painting = 1;
+  bool ok = true;
+  for (int l = fs.lines; l >= 1 && ok; l--) {
+    if (l < fs.lines) ok = step_record(f, -1);
+    if (!ok) break;
+    list[l] = Dbfrecno();
+    load_buffers(f);
+    if (f->record_trigger && *f->record_trigger) {
+      std::int16_t out = 0;
+      call_trg(f, f->record_trigger, &out);
+    }
+    paint_line(f, l, false);
+  }
+  fs.painting = 0;
+  if (!ok) {
+    L_AFREE(&list);
+    fs.repaint = 1;
+    return 0;
+  }
+  L_AFREE(&fs.blocklist);
+  fs.blocklist = list;
+  fs.toprec = fs.currec = list[1];
+  fs.lastpainted = fs.toprec;
+  fs.curline = 1;
+  load_buffers(f);
+  return 1;
+}
 
 int auto_row(int line) { return (line - 1) * fs.rowstep + fs.autorow; }
 
@@ -121,13 +157,9 @@ void paint_headings(FormDef* f) {
 }
 
 void paint_field(FormDef* f, int i, int line, const char* colour) {
-  const char* keep = setcolor(nullptr);
-  char saved[16];
-  std::strncpy(saved, keep, sizeof saved - 1);
-  saved[sizeof saved - 1] = 0;
+  ColourKeep keep;
   if (colour) setcolor(colour);
   paint_one(f, i, line);
-  setcolor(saved);
 }
 
 // line 0: the whole block from the top record, recording the block list;
@@ -142,12 +174,10 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   Marr keep = nullptr;
   if (fs.modified || fs.mode == 2)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
-  const char* base = setcolor(nullptr);
-  char colour[16];
-  std::strncpy(colour, base, sizeof colour - 1);
-  colour[sizeof colour - 1] = 0;
-  if (fs.autolayout) paint_headings(f);
-  setcolor(colour);
+  if (fs.autolayout) {
+    ColourKeep keep;
+    paint_headings(f);
+  }
 
   int saved_modified = fs.modified;
   fs.modified = 0;
@@ -180,6 +210,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
       }
       paint_line(f, l, fs.lines == 1);
       shown = l;
+      if (l == fs.lines) break;  // no step past the last line
       if (fs.single || !step_record(f, +1)) end = true;
     }
     if (fs.curline > shown) fs.curline = shown > 0 ? shown : 1;

@@ -198,11 +198,9 @@ std::int32_t Ntxbottom() {
   return Dbfrecno();
 }
 
-namespace {
-
-// The skip in key order, kept out of Ntxskip so that a skip in record
-// order costs no frame for the saved key.
-[[gnu::noinline]] void skip_in_key_order(Ntobl* ix, int direction) {
+void ntx_skip_keyed(int direction) {
+  if ((direction > 0 && Eofflag) || (direction < 0 && Bofflag)) return;
+  Ntobl* ix = ntx_ctrl();
   // Where the skip started, to stand on again should the index have to
   // be rebuilt on the way: the loaded record by its own key when the
   // index stands on it, else the entry as it reads.
@@ -241,16 +239,4 @@ namespace {
     if (begmark) Bofflag = 1;
     return 0;
   });
-}
-
-}  // namespace
-
-void Ntxskip(int direction) {
-  if ((direction > 0 && Eofflag) || (direction < 0 && Bofflag)) return;
-  Ntobl* ix = ntx_ctrl();
-  if (!ix) {
-    Dbfskip(direction);
-    return;
-  }
-  skip_in_key_order(ix, direction);
 }

@@ -8,6 +8,7 @@
 
 #include "support/arrays.h"
 #include "support/dstr.h"
+#include "table/dbf.h"
 
 // One level of the path from the root to the current entry. The top node
 // holds the root page; each node below holds the page its upper node's
@@ -57,7 +58,15 @@ const char* Ntxexpr();           // key expression of the controlling index, or 
 // order otherwise (Dbftop, Dbfbottom, Dbfskip of the table engine).
 std::int32_t Ntxtop();
 std::int32_t Ntxbottom();
-void Ntxskip(int direction);
+// Ntxskip is asked for every record of a walk: in record order it is the
+// table engine's step, with no call of the index engine in between.
+void ntx_skip_keyed(int direction);
+inline void Ntxskip(int direction) {
+  if (dbf_plainstep(direction)) [[likely]] return;
+  const AreaSlot* s = Curslot;
+  if (s && s->ctrl && s->ctrl->handle >= 0) ntx_skip_keyed(direction);
+  else dbf_skip(direction);
+}
 int Ntxfind(const char* text, int load);
 void Ntxgorec(const char* key, std::int32_t recno);
 extern std::uint8_t Ntxfound;  // result of the last Ntxfind

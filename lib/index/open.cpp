@@ -12,6 +12,7 @@
 namespace {
 
 void link(Ntobl* d) {
+  if (Curslot->area) Curslot->area->raplain = 0;  // a loaded record now needs its keys
   if (!Curslot->first) {
     Curslot->first = d;
   } else {

@@ -14,9 +14,7 @@ int Curhandle = -1;
 std::uint8_t Eofflag = 1, Bofflag = 1;
 std::int64_t Curlen;
 
-char fldtype;
-std::uint16_t fldlen;
-std::int16_t flddec;
+FldAttrs Fldattrs;
 
 unsigned char Dbfstamp[7];
 

@@ -4,6 +4,7 @@
 // Dbfselect switches by name. Field values are text and are never
 // converted.
 #include <cstdint>
+#include <cstring>
 
 #include "support/arrays.h"
 #include "support/dstr.h"
@@ -23,6 +24,15 @@ struct DbfHeader {
 void dbfhdr_decode(const unsigned char raw[32], DbfHeader* h);
 void dbfhdr_encode(const DbfHeader* h, unsigned char raw[32]);
 
+// The attributes of a field as a lookup leaves them (fldtype, fldlen,
+// flddec below), in one 8-byte record that one move stores.
+struct FldAttrs {
+  std::uint16_t length;
+  std::int16_t decimals;
+  char type;
+  char spare[3];
+};
+
 // One field of an open table.
 struct FieldDesc {
   char name[12];          // the 11 stored bytes and a NUL of our own
@@ -33,11 +43,12 @@ struct FieldDesc {
   char caption[15];       // descriptor bytes 18-31 as read, and a NUL
   Dstr value;             // length + 1 bytes: the current text, NUL-terminated;
                           // inside the area's block of values, not freed alone
+  FldAttrs attrs;         // type, length and decimals as a lookup leaves them
 };
 
 struct DbfCond;  // a parsed filter condition (filter.cpp)
 struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
-struct DbfChunk;  // one move that loads a record into the values (dbfint.h)
+struct DbfChunk;  // one move that loads a record into the values (below)
 
 // One open table.
 struct WorkArea {
@@ -66,6 +77,9 @@ struct WorkArea {
   DbfFile* file;          // shared with every other area open on the same file
   int openerr;            // the error of the read/write open, for that failure
   std::int32_t rabytes;   // size of rabuf less its 3 spare bytes
+  std::int32_t raplain;   // records from rafirst on that a step may load as
+                          // they lie: read, within the count, and neither a
+                          // filter nor an index to ask; 0 when not known
   std::int64_t countlen;  // the file length the record count below is for
   std::int32_t count;
   char* values;           // the block that holds every field value
@@ -129,32 +143,88 @@ std::int32_t Dbfreccount();
 std::int32_t Dbfcount();
 std::int32_t Dbfrecno();
 
+// A record is loaded by 16-byte moves, each ending at or before the end
+// of its field, so that the NUL after each value is never written over.
+// The first move of a field may start up to 15 bytes before it: the
+// values lie in one block with room between them (dbf_makevalues), and
+// the read-ahead buffer has that much room before its start.
+constexpr int kDbfMove = 16;
+struct DbfChunk {
+  std::int32_t from;  // offset in the record; may be below 0
+  char* to;
+};
+
+inline void dbf_move(const DbfChunk& c, const char* rec) { std::memcpy(c.to, rec + c.from, kDbfMove); }
+
+// Loads the values from the record at rec (inside the window), which the
+// caller has found live or not. The moves of most tables run straight,
+// without a loop's count and test for each.
+inline void dbf_loadvalues(WorkArea* a, char* rec, bool deleted) {
+  a->recptr = rec;
+  a->deleted = deleted;
+  const DbfChunk* c = a->chunks;
+  switch (a->nchunks) {
+    default:
+      for (int k = 0; k < a->nchunks; k++) dbf_move(c[k], rec);
+      break;
+    case 8: dbf_move(c[7], rec); [[fallthrough]];
+    case 7: dbf_move(c[6], rec); [[fallthrough]];
+    case 6: dbf_move(c[5], rec); [[fallthrough]];
+    case 5: dbf_move(c[4], rec); [[fallthrough]];
+    case 4: dbf_move(c[3], rec); [[fallthrough]];
+    case 3: dbf_move(c[2], rec); [[fallthrough]];
+    case 2: dbf_move(c[1], rec); [[fallthrough]];
+    case 1: dbf_move(c[0], rec); [[fallthrough]];
+    case 0: break;
+  }
+}
+
 // Record order: what Ntxtop, Ntxbottom and Ntxskip do while the area has
 // no controlling index with a file. Dbfordered tells which applies.
 std::int32_t Dbftop();
 std::int32_t Dbfbottom();
-void Dbfskip(int direction);
 int Dbfordered();
 
+// The step of a walk: to the next record when it is one of the window's
+// plain ones (WorkArea::raplain) and live, made without a call. False
+// when that does not apply and nothing was done. An area that holds plain
+// records has no index, so a caller need not ask first which order holds.
+inline bool dbf_plainstep(int direction) {
+  WorkArea* a = Curarea;
+  if (!a || (direction != 1 && direction != -1) || (direction > 0 ? Eofflag : Bofflag)) return false;
+  std::int32_t n = a->recno + direction;
+  std::uint32_t i = static_cast<std::uint32_t>(n - a->rafirst);  // bounds it on both sides
+  if (i >= static_cast<std::uint32_t>(a->raplain)) return false;
+  char* rec = a->rabuf + std::size_t(i) * a->header.reclen;
+  if (rec[0] == '*') return false;
+  Eofflag = Bofflag = 0;
+  a->recno = n;
+  dbf_loadvalues(a, rec, false);
+  return true;
+}
+// Every other step.
+void dbf_skip(int direction);
+inline void Dbfskip(int direction) {
+  if (!dbf_plainstep(direction)) [[unlikely]] dbf_skip(direction);
+}
+
 // Attributes of the field found by the last Getfld or Fldnum. The length
-// is unsigned: character fields may be up to 65534 long.
-extern char fldtype;
-extern std::uint16_t fldlen;
-extern std::int16_t flddec;
+// is unsigned: character fields may be up to 65534 long. They are the
+// parts of one record, which a lookup stores at once.
+extern FldAttrs Fldattrs;
+inline constexpr char& fldtype = Fldattrs.type;
+inline constexpr std::uint16_t& fldlen = Fldattrs.length;
+inline constexpr std::int16_t& flddec = Fldattrs.decimals;
 
 // Fields. Getfld by a number within the fields is asked for every field
 // of every record, so that case needs no call; the rest is Getfld_other.
-char* Getfld_other(const char* name, int number);
+[[gnu::cold]] char* Getfld_other(const char* name, int number);
 inline char* Getfld(const char* name, int number) {
   WorkArea* a = Curarea;
   if (a && (!name || !*name) && number >= 1 && number <= a->nfields) [[likely]] {
     const FieldDesc& f = a->fields[number - 1];
-    char* value = f.value;  // read before the stores, which may alias it
-    std::uint16_t length = f.length;
-    std::int16_t decimals = f.decimals;
-    fldtype = f.type;
-    fldlen = length;
-    flddec = decimals;
+    char* value = f.value;  // read before the store, which may alias it
+    Fldattrs = f.attrs;
     return value;
   }
   return Getfld_other(name, number);

@@ -94,24 +94,7 @@ inline char* dbf_inwindow(WorkArea* a, std::int32_t n) {
 }
 inline char* dbf_current(WorkArea* a) { return dbf_inwindow(a, a->recno); }
 
-// A record is loaded by 16-byte moves, each ending at or before the end
-// of its field, so that the NUL after each value is never written over.
-// The first move of a field may start up to 15 bytes before it: the
-// values lie in one block with room between them (dbf_makevalues), and
-// the read-ahead buffer has that much room before its start.
-constexpr int kDbfMove = 16;
-struct DbfChunk {
-  std::int32_t from;  // offset in the record; may be below 0
-  char* to;
-};
-
-// Loads the record at rec (inside the window) into the field values.
-inline void dbf_loadrecord(WorkArea* a, char* rec) {
-  a->recptr = rec;
-  a->deleted = rec[0] == '*';
-  for (const DbfChunk *c = a->chunks, *end = c + a->nchunks; c < end; c++)
-    std::memcpy(c->to, rec + c->from, kDbfMove);
-}
+inline void dbf_loadrecord(WorkArea* a, char* rec) { dbf_loadvalues(a, rec, rec[0] == '*'); }
 
 // Lays out the values of the fields and the moves that load them.
 void dbf_makevalues(WorkArea* a);

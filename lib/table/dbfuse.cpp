@@ -1,4 +1,5 @@
 // Opening a table in a new work area.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,9 +13,12 @@
 
 namespace {
 
-// The default read-ahead window: large enough that a walk through the
-// table costs few system calls, small enough to stay in the cache.
+// The default read-ahead window holds the whole table, but no less than
+// the first size (a small table may grow while open) and no more than the
+// second: a walk through a large table then costs few system calls, and
+// the window still stays in the cache.
 constexpr long kWindow = 65536;
+constexpr long kLargeWindow = 262144;
 // The read-ahead buffer never grows beyond this, whatever the caller asks.
 constexpr long kMaxWindow = 1L << 24;
 
@@ -107,6 +111,7 @@ void read_fields(WorkArea* a, int fd) {
       f.decimals = p[17];
     }
     std::memcpy(f.caption, p + 18, 14);
+    f.attrs = FldAttrs{f.length, f.decimals, f.type, {}};
     f.offset = static_cast<std::uint16_t>(offset);
     offset += f.length;
     if (offset > h.reclen) {
@@ -177,7 +182,11 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   a->file = shared_file(a, fd);
 
   int reclen = a->header.reclen;
-  long cap = readahead > 0 ? readahead : kWindow / reclen + 1;
+  long cap = readahead;
+  if (cap <= 0) {
+    std::int64_t records = (a->file->len - a->header.hdrlen - 1) / reclen;
+    cap = std::clamp<std::int64_t>(records, kWindow / reclen + 1, kLargeWindow / reclen + 1);
+  }
   if (cap > 65535) cap = 65535;
   if (cap * reclen > kMaxWindow) cap = kMaxWindow / reclen > 0 ? kMaxWindow / reclen : 1;
   a->racap = static_cast<std::uint16_t>(cap);

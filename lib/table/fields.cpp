@@ -18,11 +18,7 @@ int find(const WorkArea* a, const char* name) {
   return -1;
 }
 
-void set_attributes(const FieldDesc& f) {
-  fldtype = f.type;
-  fldlen = f.length;
-  flddec = f.decimals;
-}
+void set_attributes(const FieldDesc& f) { Fldattrs = f.attrs; }
 
 [[noreturn]] void no_name(const char* prefix, const char* name, int count) {
   Dstr msg = nullptr;

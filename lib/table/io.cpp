@@ -87,5 +87,6 @@ void dbf_imagetail(const WorkArea* a, char* dst) {
 void dbf_rareset(WorkArea* a) {
   a->rafirst = 0;
   a->rafill = 0;
+  a->raplain = 0;
   a->recptr = a->rabuf;
 }

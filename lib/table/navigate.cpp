@@ -39,9 +39,8 @@ std::int32_t Dbfbottom() {
 
 namespace {
 
-// Steps record by record until a visible one, or off an end. Kept out of
-// Dbfskip so that its usual step needs no saved registers.
-[[gnu::noinline]] void skip_search(WorkArea* a, int step) {
+// Steps record by record until a visible one, or off an end.
+void skip_search(WorkArea* a, int step) {
   const std::int32_t keep = a->recno;
   const std::int32_t count = dbf_count(a);
   for (std::int32_t n = keep + step;; n += step) {
@@ -67,20 +66,10 @@ namespace {
 
 }  // namespace
 
-void Dbfskip(int direction) {
+void dbf_skip(int direction) {
   WorkArea* a = Curarea;
   if (!a || direction == 0) return;
   if (direction > 0 ? Eofflag : Bofflag) return;
-  const int step = direction > 0 ? 1 : -1;
   Eofflag = Bofflag = 0;
-  // The usual step: the next record is live and in the window, and there
-  // is neither a filter to test nor an index that needs its key.
-  std::int32_t n = a->recno + step;
-  char* rec = dbf_inwindow(a, n);
-  if (rec && rec[0] != '*' && !a->filter && !Curslot->first && a->countlen == Curlen && n <= a->count) {
-    a->recno = n;
-    dbf_loadrecord(a, rec);
-    return;
-  }
-  skip_search(a, step);
+  skip_search(a, direction > 0 ? 1 : -1);
 }

@@ -35,10 +35,15 @@ bool fill_window(WorkArea* a, std::int32_t n) {
   }
   a->rafirst = first;
   a->rafill = static_cast<std::int32_t>(got);
+  a->raplain = 0;
   // A file cut short by someone else: the record is not there.
   if (std::int64_t(n - first + 1) * reclen > got) {
     Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));
     return false;
+  }
+  if (!a->filter && !Curslot->first) {
+    std::int32_t held = a->rafill / reclen, counted = dbf_count(a) - first + 1;
+    a->raplain = held < counted ? held : counted;
   }
   return true;
 }

@@ -28,9 +28,9 @@ void Dbfappend() {
   a->deleted = 0;
   dbf_grow(pos, img, static_cast<std::size_t>(reclen) + 1, "Dbfappend");
   a->recno = count + 1;
+  dbf_rareset(a);
   a->rafirst = a->recno;
   a->rafill = reclen;
-  a->recptr = a->rabuf;
   Eofflag = Bofflag = 0;
   dbf_commit("Dbfappend");
   dbf_share();
@@ -83,9 +83,9 @@ void Dbfwrite() {
   if (!rec) {
     // The window does not hold the record: it becomes the window's only one,
     // with the bytes after the last field as they are in the file.
+    dbf_rareset(a);
     rec = a->rabuf;
     a->rafirst = a->recno;
-    a->rafill = 0;
     if (file_read_at(Curhandle, dbf_recpos(a, a->recno), rec, static_cast<std::size_t>(reclen)) != reclen)
       dbf_imagetail(a, rec);
     a->rafill = reclen;

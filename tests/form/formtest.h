@@ -211,4 +211,18 @@ inline const char* kListForm =
     "TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;";
 inline const char* kListTable = "FNAME,,C,10;FTYP,,C,1;FLEN,,N,5;FPTR,,N,3;";
 
+// A customer table and a form of one record over it, a field a row.
+inline const char* kCustTable = "CODE,,C,4;NAME,,C,12;CITY,,C,10;SUMMA,,N,8,2;BORN,,D,8;";
+inline const std::vector<std::string> kCust = {"0001|Ivanov|Moscow|100.50|19900315", "0002|Petrov|Kiev|20.00|19851201",
+                                               "0003|Sidorov|Moscow|7.25|20010101"};
+inline const std::string kCustForm =
+    "FN:CODE,NAME,CITY,SUMMA,BORN\n"
+    "FT:C,C,C,N,G\n"
+    "FL:4,12,10,8,10\n"
+    "FD:4,12,10,8,10\n"
+    "FP:0,0,0,2,0\n"
+    "FS:3,4,5,6,7\n"
+    "FC:10,10,10,10,10\n"
+    "F0:001000\n";
+
 }  // namespace formtest

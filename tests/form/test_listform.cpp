@@ -1,6 +1,7 @@
 // The 18-line field-list form the programs run: typing, field and record
 // moves, deleting, new records and the accept binding.
 #include "formtest.h"
+#include "screen/keyboard.h"
 
 using namespace formtest;
 
@@ -60,25 +61,82 @@ const ListCase kCases[] = {
     {"DownThenUpAcrossScroll", numbered(20),
      "DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN UP \"Z\" ENTER ESC",
      1, with(numbered(20), 19, "Z19|C|19|0")},
+    {"RequiredZeroCountsAsEmpty", two, "ENTER \"0\" ENTER DOWN \"X\" ENTER ESC", 1, {"A|X|5|0", "B|N|3|1"}},
     {"RequiredEmptyKeepsUserOnRow", two, "ENTER \" \" ENTER DOWN \"N\" ENTER DOWN ESC", 1, {"A|N|5|0", "B|N|3|1"}},
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
-struct ListForm : FormTest, testing::WithParamInterface<ListCase> {};
-
-TEST_P(ListForm, Run) {
-  const ListCase& c = GetParam();
+// Runs a case on the field-list table with the form and functions given.
+void run_case(const ListCase& c, const std::string& form, const TrgEntry* funcs) {
   make_table("flatout", kListTable, c.before);
-  make_form("flatout", kListForm);
-  Progfuncs = kFuncs;
+  make_form("flatout", form);
+  Progfuncs = funcs;
   Outcome r = run_form("B:flatout;NK;NOF9;", c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
   EXPECT_EQ(r.result, c.result);
   EXPECT_EQ(records("flatout.dbf"), c.after);
 }
 
+struct ListForm : FormTest, testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListForm, Run) { run_case(GetParam(), kListForm, kFuncs); }
+
 INSTANTIATE_TEST_SUITE_P(Cases, ListForm, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Trigger functions of the shape the programs give the field-list form.
+std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
+  int i = Formfield(f, "FTYP");
+  char* v = f->values[i];
+  if (keyis("MD") || keyis("MU")) {
+    v[0] = v[0] == 'N' ? 'C' : 'N';
+    scr.lastkey = 0;
+  }
+  if (v[0] != 'N' && v[0] != 'C') {
+    statmsg("Тип поля должен быть N или C (латынь) !", 0, "Б/Ч+", 0, 0);
+    *io = -1;
+  }
+  return 0;
+}
+std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
+  int i = Formfield(f, "FTYP");
+  if (fs.mode == 0 && ISZERO(f->values[i])) f->values[i][0] = 'N';
+  return 0;
+}
+std::int16_t dokey(FormDef*, Marr, std::int16_t* io) {
+  *io = -8;
+  return 0;
+}
+std::int16_t insrec(FormDef*, Marr, std::int16_t*) {
+  Dbfblank();
+  Putfld("FTYP", 0, "C");
+  Dbfinsert(Dbfrecno());
+  return 0;
+}
+const TrgEntry kProgram[] = {{"ktyp", ktyp}, {"wtyp", wtyp}, {"dokey", dokey}, {"insrec", insrec}, {"", nullptr}};
+
+const std::string kProgramForm = std::string(kListForm) + "\nFO:,ktyp" SEP ",,,\nFF:,wtyp" SEP ",,,\nBKR:F10:dokey;F4:insrec;";
+
+const ListCase kProgramCases[] = {
+    {"UpTogglesType", two, "ENTER UP ENTER DOWN F10", 9, {"A|N|5|0", "B|N|3|1"}},
+    {"DownTogglesTypeBack", two, "DOWN ENTER DOWN ENTER DOWN F10", 9, {"A|C|5|0", "B|C|3|1"}},
+    {"NewRowTypeStartsAsN", {}, "\"NAME1\" ENTER ENTER \"5\" ENTER ENTER ESC", 1, {"NAME1|N|5|"}},
+    {"CyrillicTypeRefused", two, "DOWN ENTER \"С\" ENTER \"C\" ENTER ESC", 1, {"A|C|5|0", "B|C|3|1"}},
+    {"InsertKeyAddsRowsAbove", two, "DOWN F4 ESC", 0, {"A|C|5|0", "|C||", "|||", "B|N|3|1"}},
+    {"InsertKeyOnEmptyTableAppends", {}, "F4 ESC", 0, {"|C||"}},
+    {"ChangedRowFollowsInsertedRows", two, "DOWN \"Q\" F4 ESC", 1, {"A|C|5|0", "|C||", "|||", "Q|N|3|1"}},
+};
+
+struct ProgramForm : FormTest, testing::WithParamInterface<ListCase> {};
+
+TEST_P(ProgramForm, Run) { run_case(GetParam(), kProgramForm, kProgram); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramForm, testing::ValuesIn(kProgramCases),
                          [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

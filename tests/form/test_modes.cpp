@@ -5,26 +5,13 @@
 #include <filesystem>
 
 #include "formtest.h"
+#include "support/dates.h"
 #include "support/edition.h"
 
 using namespace formtest;
 
 namespace {
 
-const char* kCustTable = "CODE,,C,4;NAME,,C,12;CITY,,C,10;SUMMA,,N,8,2;BORN,,D,8;";
-const std::vector<std::string> kCust = {"0001|Ivanov|Moscow|100.50|19900315", "0002|Petrov|Kiev|20.00|19851201",
-                                        "0003|Sidorov|Moscow|7.25|20010101"};
-
-// One record per line of the screen: rows 3-7 of a single-record form.
-const std::string kCustForm =
-    "FN:CODE,NAME,CITY,SUMMA,BORN\n"
-    "FT:C,C,C,N,G\n"
-    "FL:4,12,10,8,10\n"
-    "FD:4,12,10,8,10\n"
-    "FP:0,0,0,2,0\n"
-    "FS:3,4,5,6,7\n"
-    "FC:10,10,10,10,10\n"
-    "F0:001000\n";
 // A block of three lines, the fields side by side.
 const std::string kCust3 =
     "FN:CODE,NAME,CITY,SUMMA,BORN\n"
@@ -36,6 +23,9 @@ const std::string kCust3 =
     "FC:0,5,18,29,38\n"
     "F0:001000\n"
     "BMB;3;1;\n";
+
+const char* kJumps = "BRR:isnull CODE" SEP "=A" SEP "=B" SEP "@A:gofld NAME" SEP "=E" SEP "=E" SEP "@B:gofld CITY" SEP
+                     "@E:isnull";
 
 std::string alt(const char* line) { return kCustForm + line + "\n"; }
 std::vector<std::string> changed(int at, const std::string& r) {
@@ -91,6 +81,11 @@ void rpath(const char* root, const char* form, const char* base, const char* spr
     desc += std::string(name) + ",,C,20;";
   }
   make_table("rpath", desc.c_str(), {rec});
+}
+void del(std::initializer_list<int> records) {
+  Dbfuse("cust", nullptr, nullptr, 0);
+  for (int n : records) Dbfgoto(n), Dbfdel();
+  Dbf_close("cust");
 }
 void cust_in(const char* dir) {
   std::filesystem::create_directory(dir);
@@ -192,6 +187,9 @@ const ModeCase kCases[] = {
      alt("FJ:010000")},
     {"CarriedFromCurrentRecord", "B:cust", "F6 \"0004\" ENTER \"New\" F2 ESC", 1, plus("0004|New|Moscow||"),
      alt("FK:000100")},
+    {"NoEnterableFieldWaitsForKey", "B:cust;NK", "PGDOWN ESC", 0, kCust, alt("FE:000000")},
+    {"NoWrapEndsLoopOnFirstField", "B:cust;NWR", "TAB \"X\" F2 ESC", 1, changed(1, "X001|Ivanov|Moscow|100.50|19900315")},
+    {"WrapTabGoesToLastField", "B:cust", "TAB \"02/02/2002\" F2 ESC", 1, changed(1, "0001|Ivanov|Moscow|100.50|20020202")},
     {"NotEnterableSkipped", "B:cust", "\"X\" F2 ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
      alt("FE:001111")},
     {"FieldMissingFromTableIsFree", "B:cust;NK", "ENTER ENTER ENTER ENTER ENTER \"free\" ENTER \"X\" ENTER ESC", 1,
@@ -231,6 +229,10 @@ const ModeCase kCases[] = {
      changed(3, "0003|Xidorov|Moscow|7.25|20010101")},
     {"StartRecord", "B:cust;FZ:2", "ENTER \"X\" F2 ESC", 1, changed(2, "0002|Xetrov|Kiev|20.00|19851201")},
     {"StartField", "B:cust;NP:3", "\"X\" F2 ESC", 1, changed(1, "0001|Ivanov|Xoscow|100.50|19900315")},
+    {"FirstRecordDeletedStartsOnSecond", "B:cust", "ENTER \"X\" F2 ESC", 1,
+     {"0002|Xetrov|Kiev|20.00|19851201", kCust[2]}, kCustForm, kCust, kFuncs, 0, [] { del({1}); }},
+    {"AllDeletedStartsNewRecord", "B:cust", "\"0009\" ENTER \"N\" F2 ESC", 1, {"0009|N|||"}, kCustForm, kCust, kFuncs, 0,
+     [] { del({1, 2, 3}); }},
     {"BaseDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
      kCustForm, kCust, kFuncs, 0, [] { cust_in("base.d"), rpath("r", "", "base.d", nullptr); }, "base.d/cust.dbf"},
     {"FormDirectory", "B:cust;NK", "ENTER \"X\" ENTER ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
@@ -245,6 +247,11 @@ const ModeCase kCases[] = {
     {"ReferenceDirectory", "B:cust;NK;SPRAV", "ENTER \"X\" ENTER ESC", 1,
      changed(1, "0001|Xvanov|Moscow|100.50|19900315"), kCustForm, kCust, kFuncs, 0,
      [] { cust_in("sp.d"), rpath("", "", "base.d", "sp.d"); }, "sp.d/cust.dbf"},
+    // A record trigger with labels and jumps: a record with a code starts
+    // on its name, a new one on its city.
+    {"RecordTriggerJumpsOnCode", "B:cust", "\"X\" F2 ESC", 1, changed(1, "0001|Xvanov|Moscow|100.50|19900315"),
+     alt(kJumps)},
+    {"RecordTriggerJumpsOnEmptyCode", "B:cust;NEW", "\"Riga\" TAB \"N\" F2 ESC", 1, plus("|N|Riga||"), alt(kJumps)},
     // Block of three lines.
     {"BlockWriteOnThirdLine", "B:cust", "DOWN DOWN ENTER \"X\" F2 ESC", 1, changed(3, "0003|Xidorov|Moscow|7.25|20010101"),
      kCust3},
@@ -332,6 +339,141 @@ TEST_F(FormTest, NestedFormMessagesOnItsRow) {
   Outcome outer = run_form("B:cust", "F3 ESC PGUP");
   EXPECT_EQ(outer.row(23), "Это первая запись !!!") << outer.dump();
   EXPECT_EQ(outer.row(10), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A form handed in and out: NOREAD loads it only; a run hands its buffers
+// back as they were at the end.
+TEST_F(FormTest, HandInAndOut) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("ENTER \"X\" F2 ESC", [] {
+    FormDef* h = nullptr;
+    if (Formrun("F:cust;NOREAD", &h) != 0 || !h || Formfields(h) != 5) return 100;
+    int got = Formrun("B:cust", &h);
+    bool back = h && std::string(h->values[2]) == "Xvanov      " && std::string(h->values[5]) == "15/03/1990";
+    Formfree(&h);
+    return back ? got : 200 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+}
+
+// A value an enter trigger stores into a new record counts as typed: the
+// record is written.
+TEST_F(FormTest, StoredValueMakesNewRecord) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", alt("FF:,sysdate"));
+  Outcome r = run_form("B:cust;NK", "F6 ENTER ESC");
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  char day[16];
+  today(day, sizeof day, 1);
+  std::vector<std::string> want = kCust;
+  want.push_back(std::string("|") + day + "|||");
+  EXPECT_EQ(records("cust.dbf"), want);
+}
+
+// The form mode the lower layers read is the driver's in every mode.
+int mode_mismatches = 0, modes_seen = 0;
+std::int16_t modecheck(FormDef*, Marr, std::int16_t*) {
+  if (Formmode != fs.mode) mode_mismatches++;
+  modes_seen |= 1 << fs.mode;
+  return 0;
+}
+const TrgEntry kModeCheck[] = {{"modecheck", modecheck}, {"", nullptr}};
+
+TEST_F(FormTest, FormModeFollowsTheDriver) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", alt("FF:modecheck"));
+  Progfuncs = kModeCheck;
+  Outcome r = run_child("F8 \"0002\" F8 F6 F6 ESC", [] {
+    int got = Formrun("B:cust", nullptr);
+    return mode_mismatches ? 100 : modes_seen * 10 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 0xF * 10);  // modes 0 to 3 all seen, none different
+}
+
+// NO works on the table the caller opened; NCL leaves it open, and AC
+// with both ends the form without writing.
+TEST_F(FormTest, CallersOpenTable) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("PGDOWN ENTER \"X\" F2 ENTER \"Y\" F10", [] {
+    Dbfuse("cust", nullptr, nullptr, 0);
+    int got = Formrun("B:cust;NO;NCL", nullptr);
+    bool open = Curarea != nullptr;
+    if (open) Dbf_close("cust");
+    return open ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(records("cust.dbf"), changed(2, "0002|Xetrov|Kiev|20.00|19851201"));
+}
+
+// A form without a table is a dialog: its buffers come back typed.
+TEST_F(FormTest, FormWithoutTable) {
+  make_form("ask", kCustForm);
+  Outcome r = run_child("\"9\" ENTER \"Name\" ENTER ESC", [] {
+    FormDef* h = nullptr;
+    int got = Formrun("F:ask", &h);
+    bool typed = h && std::string(h->values[1]) == "9   " && std::string(h->values[2]) == "Name        ";
+    Formfree(&h);
+    return typed ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 0);
+}
+
+// ONE corrects the current record of the current work area and leaves
+// the table open.
+TEST_F(FormTest, SingleRecordOfCurrentArea) {
+  make_table("cust", kCustTable, kCust);
+  make_form("cust", kCustForm);
+  Outcome r = run_child("ENTER \"X\" F2 PGDOWN ESC", [] {
+    Dbfuse("cust", nullptr, nullptr, 0);
+    Dbfgoto(2);
+    int got = Formrun("F:cust;ONE", nullptr);
+    bool open = Curarea && Dbfrecno() == 2;
+    Dbf_close("cust");
+    return open ? got : 100 + got;
+  });
+  ASSERT_TRUE(r.ended) << r.dump();
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(records("cust.dbf"), changed(2, "0002|Xetrov|Kiev|20.00|19851201"));
+}
+
+}  // namespace
+
+namespace {
+
+// Whole runs in the test's own process, so that the leak checker of the
+// sanitizer build sees everything a run allocates being released.
+TEST_F(FormTest, RunsReleaseWhatTheyHold) {
+  make_table("cust", kCustTable, kCust);
+  make_table("other", "K,,C,3;", {"a"});
+  make_form("cust", kCust3 + "BKR:F3:nested\nTF:%S;10;0;text\nTF:%H;20;1; CT-запись\n");
+  make_form("other", "FN:K\nFL:3\nFD:3");
+  Progfuncs = kFuncs;
+  const char* runs[][2] = {
+      {"B:cust;NK", "DOWN ENTER \"X\" DOWN F3 \"q\" ENTER ESC F9 RIGHT ENTER ESC"},
+      {"B:cust", "F8 ENTER ENTER \"Moscow\" F8 PGDOWN F6 F6 SHIFT+F9 ESC"},
+      {"B:cust;NK", "DOWN DOWN DOWN DOWN \"0009\" ENTER \"N\" DOWN \"0010\" ENTER ESC"},
+  };
+  for (auto& run : runs) {
+    headless_clear_keys();
+    headless_keys(keys_of(run[1]));
+    EXPECT_GE(Formrun(run[0], nullptr), 0) << run[0];
+    EXPECT_EQ(headless_pending(), 0) << run[1];
+  }
+  EXPECT_EQ(Curarea, nullptr);  // every table the runs opened is closed
+  FormDef* h = nullptr;
+  EXPECT_EQ(Formrun("F:cust;NOREAD", &h), 0);
+  Formfree(&h);
 }
 
 }  // namespace

@@ -80,12 +80,6 @@ TEST_F(FormTest, CurrentLineColoursAndHelp) {
 
 namespace {
 
-const char* kCustTable = "CODE,,C,4;NAME,,C,12;CITY,,C,10;SUMMA,,N,8,2;BORN,,D,8;";
-const std::vector<std::string> kCust = {"0001|Ivanov|Moscow|100.50|19900315", "0002|Petrov|Kiev|20.00|19851201",
-                                        "0003|Sidorov|Moscow|7.25|20010101"};
-const std::string kCustForm =
-    "FN:CODE,NAME,CITY,SUMMA,BORN\nFT:C,C,C,N,G\nFL:4,12,10,8,10\nFD:4,12,10,8,10\nFP:0,0,0,2,0\n"
-    "FS:3,4,5,6,7\nFC:10,10,10,10,10\nF0:001000\n";
 // The automatic layout: headings from column 0 to 40 over a block of 3.
 const std::string kAutoForm =
     "FN:CODE,NAME,CITY,SUMMA,BORN\nFT:C,C,C,N,G\nFL:4,12,10,8,10\nFD:4,12,10,8,10\nFP:0,0,0,2,0\n"
@@ -138,6 +132,12 @@ const Shot kShots[] = {
     {"HelpOff", [] { cust(kCustForm); }, "B:cust;NOHELP", "", {{24, ""}}},
     {"AcexHelp", [] { cust(kCustForm); }, "B:cust;ACEX", "", {{0, ""}}},
     {"MissingTable", [] { make_form("cust", kCustForm); }, "B:cust", "", {{23, "wwdbf: Нет файла cust.dbf !!!"}}},
+    {"MissingTableInBaseDirectory",
+     [] {
+       make_form("cust", kCustForm);
+       make_table("rpath", "ROOT,,C,10;FORM,,C,10;BASE,,C,10;", {"||base.d"});
+     },
+     "B:cust", "", {{23, "wwdbf: Нет файла base.d\\cust.dbf !!!"}}},
     {"FormWithoutFields", [] { cust("FL:4\n"); }, "B:cust", "", {{23, "В описании формы нет полей"}}},
     {"StartFieldBeyondFields", [] { cust(kCustForm); }, "B:cust;NP:9", "",
      {{23, "Номер начального поля больше числа полей формы"}}},
@@ -163,8 +163,12 @@ const Shot kShots[] = {
     {"IndexWithoutKeyRefused", [] { cust(kCustForm); }, "B:cust;I:nosuch", "",
      {{23, "Нет выражения ключа для индекса nosuch.ntx"}}},
     {"ShortCommandsIgnored",
-     [] { cust(kCustForm + "TF:%S;3\nTF:%F;1;2\nTF:%H;24\nTF:%H;24;7;never\nTF:%H;5;\nTF:%Z\n"); }, "B:cust", "",
-     {{3, "          0001"}, {-1, "F2-запись"}, {-1, "F9-удалить"}}},
+     [] {
+       cust(kCustForm + "TF:%S;3\nTF:%F;1;2\nTF:%H;24\nTF:%H;24;7;never\nTF:%H;5;\nTF:%Z\n" +
+            "TF:%F;20;70;30;90\nTF:%S;30;90;x\nTF:%S;-3;-5;y\nTF:%F;-5;-5;2;2;2;#\n");
+     },
+     "B:cust", "",
+     {{3, "          0001"}, {-1, "F2-запись"}, {-1, "F9-удалить"}, {20, std::string(70, ' ') + "┌─────────"}}},
     {"HelpLineFromForm", [] { cust(kCustForm + "TF:%H;24;1; CT-запись ; ES-выход\n"); }, "B:cust", "",
      {{-1, "F2-запись"}, {-1, "ESC-выход"}}},
     {"LongHeadingCapped", [] { cust(kAutoForm + "FH:@200,Name\n"); }, "B:cust", "", {{3, ""}, {23, ""}}},

@@ -155,6 +155,18 @@ TEST_F(FilterTest, SkipsStopAtTheLastVisible) {
   EXPECT_EQ(Dbfeof() + Dbfbof(), 0);
 }
 
+// A filter set or cleared between two steps holds from the next one.
+TEST_F(FilterTest, SetInTheMiddleOfAWalk) {
+  Ntxtop();
+  Ntxskip(1);
+  Dbffilter("SUMMA>50");
+  Ntxskip(1);
+  EXPECT_EQ(Dbfrecno(), 5);
+  Dbffilter("");
+  Ntxskip(-1);
+  EXPECT_EQ(Dbfrecno(), 4);
+}
+
 TEST_F(FilterTest, ScopeTest) {
   EXPECT_EQ(Dbfinscope("anything"), 1);  // no scope
   struct Case {

@@ -83,6 +83,24 @@ TEST_F(IndexedTest, KeysFollowChanges) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Алла", "Анна", "Ася", "Борис"}));
 }
 
+// An index opened while a window of plain records is held: a step in
+// record order (a placeholder controls) still gives the index its key.
+TEST_F(IndexedTest, KeysOfRecordsSteppedToInRecordOrder) {
+  make({"Борис", "Анна", "Вера"});
+  Dbfuse("ix", nullptr, nullptr, 0);
+  Ntxskip(1);
+  ASSERT_TRUE(Ntxuse("BYNAME", "NAME"));
+  Ntxfikt();
+  Dbfgoto(1);
+  Ntxskip(1);
+  EXPECT_EQ(Dbfrecno(), 2);
+  EXPECT_EQ(rtrim(Curslot->first->key), "Анна");
+  Putfld("NAME", 0, "Ася");
+  Dbfwrite();
+  Ntxselect("BYNAME");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Ася", "Борис", "Вера"}));
+}
+
 // After an insert every index is made again from the moved records; the
 // list comes back in its order with the same index controlling, and the
 // filter and the scope stay.

@@ -78,6 +78,36 @@ TEST_F(OpenTest, ReadAheadSizesAndBackwardWalk) {
   }
 }
 
+// The default window holds the whole table, within its least and most
+// sizes (records of 100 bytes: 656 and 2622 of them); the walk through it
+// meets every record, the last one ending the file's last read.
+TEST_F(OpenTest, DefaultWindowFollowsTheTableSize) {
+  Dbf_creat("w", "T,,C,99");
+  Dbfuse("w", nullptr, nullptr, 0);
+  Dbfappend();
+  Dbf_close(nullptr);
+  const std::string b = slurp("w.dbf");
+  const std::size_t hdr = byte_at(b, 8) | byte_at(b, 9) << 8;
+  struct {
+    int records, cap;
+  } cases[] = {{1, 656}, {1000, 1000}, {5000, 2622}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.records);
+    std::string file = b.substr(0, hdr);
+    for (int i = 1; i <= c.records; i++) {
+      std::string rec = " " + std::to_string(i);
+      file += rec + std::string(100 - rec.size(), ' ');
+    }
+    spit("w.dbf", file + '\x1A');
+    Dbfuse("w", nullptr, nullptr, 0);
+    EXPECT_EQ(Curarea->racap, c.cap);
+    int n = 0;
+    for (; !Dbfeof(); Ntxskip(1)) EXPECT_EQ(rtrim(Getfld("T", 0)), std::to_string(++n));
+    EXPECT_EQ(n, c.records);
+    Dbf_close(nullptr);
+  }
+}
+
 // Field lengths on both sides of the 16-byte moves that load a record:
 // every value is whole, ends at its length, and spoils no neighbour,
 // whichever way and through whatever window the records are read.

@@ -167,6 +167,20 @@ TEST_F(SameFileTest, ChangesThroughEitherArea) {
          EXPECT_EQ(Dbfcount(), 4);
        },
        {"r1", "r3", "r4", "r5"}},
+      {"a walk in the other goes on past its marks and appends", nullptr,
+       [] {
+         in("twin");
+         Dbfgoto(1);
+         Ntxskip(1);
+         del("t", 3);
+         append("t", "a");
+         in("twin");
+         std::vector<std::string> seen;
+         for (; !Dbfeof(); Ntxskip(1)) seen.push_back(name());
+         EXPECT_EQ(seen, (std::vector<std::string>{"r2", "r4", "r5", "a"}));
+         EXPECT_EQ(Dbfrecno(), 6);
+       },
+       {"r1", "r2", "r4", "r5", "a"}},
       {"a deletion reaches the other's window and tally", nullptr,
        [] {
          in("twin");
