@@ -97,7 +97,9 @@ TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
     Result r = flatin({"d.txt"}, c.script);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(rows("opsdbf.dbf"), c.rows);
-    if (c.status == 0) EXPECT_EQ(rows("d.dbf"), "R abcde|123\nR fghij| 45\n");
+    if (c.status == 0) {
+      EXPECT_EQ(rows("d.dbf"), "R abcde|123\nR fghij| 45\n");
+    }
     EXPECT_EQ(exists("d.dbf"), c.status == 0);
   }
 }

@@ -164,7 +164,9 @@ TEST_F(UpdateTest, CollectedAppendsMakeTheSameFile) {
       for (int i = 1; i <= kMore; i++) {
         put_client(("N" + std::to_string(i)).c_str(), "Омск", std::to_string(i % 977).c_str());
         Dbfappend();
-        if (i % 5000 == 0) ASSERT_EQ(Dbfreccount(), start + i);
+        if (i % 5000 == 0) {
+          ASSERT_EQ(Dbfreccount(), start + i);
+        }
       }
       Dbf_close(nullptr);
     }
