@@ -4,11 +4,17 @@
 #   make build   configure and build (debug, with tests)
 #   make bench   release build and the benchmarks under bench/
 #   make run     build and export the bundled sample table
+#   make fuzz    install afl++, fuzz every target in tests/fuzz for
+#                FUZZ_TIME seconds (60) each, FUZZ_JOBS (1) at once, and
+#                keep the minimized corpus and the failing inputs
 
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: check deps build test asan bench run clean
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= 1
+
+.PHONY: check deps build test asan bench run fuzz clean
 
 check: deps test asan
 
@@ -32,5 +38,8 @@ bench: deps
 	cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+fuzz:
+	FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_TARGETS)
+
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz
