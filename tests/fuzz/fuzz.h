@@ -5,7 +5,7 @@
 // target may write files by fixed names and need not clean up. A fatal
 // exit of the library (Err_stop) is an expected outcome for damaged input;
 // a signal, a sanitizer report or a run that does not end is a finding.
-// A target that sees the library break a promise calls fuzz_fail.
+// A target that sees the library break a promise calls fuzz::fail.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,10 +21,10 @@ namespace fuzz {
 void write_file(const char* name, const unsigned char* data, std::size_t size);
 std::string text(const unsigned char* data, std::size_t size);
 
-// A sound table of a few dozen records with a fixed update stamp:
-// NAME C 10, CITY C 8, SUMMA N 7.2, DAT D 8; some records are marked
-// deleted. Indexes built on it stay fresh when it is reopened.
-void write_table(const char* name);
+// A sound table of nrec records with a fixed update stamp: NAME C 10,
+// CITY C 8, SUMMA N 7.2, DAT D 8; some records are marked deleted.
+// Indexes built on it stay fresh when it is reopened.
+void write_table(const char* name, int nrec = 40);
 
 // Walks in the current order, top to bottom and bottom to top, fetching
 // every field of every record; returns the record numbers met. A walk

@@ -1,5 +1,6 @@
-// An index file as it comes, beside a sound table: opened, walked both
-// ways, searched, and a record appended through it.
+// An index file as it comes, beside a sound table of 600 records (deep
+// enough for trees of three levels): opened, walked both ways, searched;
+// a record rewritten, one deleted and one appended through it.
 #include <cstring>
 #include <string>
 
@@ -8,11 +9,12 @@
 #include "table/dbf.h"
 
 void fuzz_one(const unsigned char* data, std::size_t size) {
-  fuzz::write_table("t.dbf");
+  fuzz::write_table("t.dbf", 600);
   fuzz::write_file("t.ntx", data, size);
   // The expression the file names, when it is one of those the seeds
   // were built on; any other would only have the file rebuilt.
-  static const char* const exprs[] = {"NAME", "NAME+CITY", "SUMMA", "@3CITY+DAT", "DAT+SUMMA"};
+  static const char* const exprs[] = {"NAME", "NAME+CITY", "SUMMA", "@3CITY+DAT", "DAT+SUMMA",
+                                      "NAME+CITY+SUMMA+DAT"};
   std::string named = size > 22 ? fuzz::text(data + 22, size - 22) : "";
   const char* expr = exprs[0];
   for (const char* e : exprs)
@@ -30,6 +32,12 @@ void fuzz_one(const unsigned char* data, std::size_t size) {
     if (!Dbfeof()) Ntxskip(+1);
     Ntxfind(k, 0);
   }
+  // A record rewritten with a new key, one marked deleted.
+  Dbfgoto(7);
+  Putfld("NAME", 0, "Яшин");
+  Dbfwrite();
+  Dbfgoto(12);
+  Dbfdel();
   Dbfblank();
   Putfld("NAME", 0, "Бобров");
   Putfld("CITY", 0, "Тула");

@@ -54,18 +54,17 @@ std::string field(const char* v, int length, bool right) {
 
 }  // namespace
 
-void write_table(const char* name) {
+void write_table(const char* name, int nrec) {
   static const char* const names[] = {"Иванов", "Петров", "Сидоров", "ivanov", "Абрамов", "", "Яковлев", "Orlov", "Иванова"};
   static const char* const cities[] = {"Тула", "Москва", "Омск", "", "Tver"};
   static const char* const sums[] = {"12.50", "-3.00", "100.00", "", "0.01", "9999.99", "7"};
   const int ncols = sizeof kColumns / sizeof kColumns[0];
   const int reclen = 1 + 10 + 8 + 7 + 8;
-  const int nrec = 40;
   const int hdrlen = 32 + 32 * ncols + 1;
   std::string b(32, '\0');
   b[0] = 0x03;
   b[1] = 26, b[2] = 12, b[3] = 24;  // fixed, so that the stamp is too
-  b[4] = nrec;
+  put16(b, 4, nrec);
   put16(b, 8, hdrlen);
   put16(b, 10, reclen);
   for (const Column& c : kColumns) {
@@ -79,7 +78,9 @@ void write_table(const char* name) {
   b += '\x0D';
   for (int i = 0; i < nrec; i++) {
     b += i % 7 == 3 ? '*' : ' ';
-    b += field(names[i % 9], 10, false);
+    std::string who = names[i % 9];
+    if (i >= 40) who += std::to_string(i);  // more names, so that keys differ
+    b += field(who.c_str(), 10, false);
     b += field(cities[i % 5], 8, false);
     b += field(sums[i % 7], 7, true);
     char date[9];
