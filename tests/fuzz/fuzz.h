@@ -22,9 +22,10 @@ void write_file(const char* name, const unsigned char* data, std::size_t size);
 std::string text(const unsigned char* data, std::size_t size);
 
 // A sound table of nrec records with a fixed update stamp: NAME C 10,
-// CITY C 8, SUMMA N 7.2, DAT D 8; some records are marked deleted.
-// Indexes built on it stay fresh when it is reopened.
-void write_table(const char* name, int nrec = 40);
+// CITY C 8, SUMMA N 7.2, DAT D 8, and NOTE C note when note is not 0;
+// some records are marked deleted. Indexes built on it stay fresh when it
+// is reopened.
+void write_table(const char* name, int nrec = 40, int note = 0);
 
 // Walks in the current order, top to bottom and bottom to top, fetching
 // every field of every record; returns the record numbers met. A walk

@@ -1,6 +1,7 @@
-// An index file as it comes, beside a sound table of 600 records (deep
-// enough for trees of three levels): opened, walked both ways, searched;
-// a record rewritten, one deleted and one appended through it.
+// An index file as it comes, beside a sound table: opened, walked both
+// ways, searched; a record rewritten, one deleted and one appended
+// through it. Keys of NOTE+NAME leave four to a page, so that trees of
+// three levels and more stay small files.
 #include <cstring>
 #include <string>
 
@@ -9,12 +10,12 @@
 #include "table/dbf.h"
 
 void fuzz_one(const unsigned char* data, std::size_t size) {
-  fuzz::write_table("t.dbf", 600);
+  fuzz::write_table("t.dbf", 40, 150);
   fuzz::write_file("t.ntx", data, size);
   // The expression the file names, when it is one of those the seeds
   // were built on; any other would only have the file rebuilt.
   static const char* const exprs[] = {"NAME", "NAME+CITY", "SUMMA", "@3CITY+DAT", "DAT+SUMMA",
-                                      "NAME+CITY+SUMMA+DAT"};
+                                      "NOTE+NAME"};
   std::string named = size > 22 ? fuzz::text(data + 22, size - 22) : "";
   const char* expr = exprs[0];
   for (const char* e : exprs)

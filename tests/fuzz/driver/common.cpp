@@ -33,33 +33,34 @@ std::string text(const unsigned char* data, std::size_t size) {
 
 namespace {
 
-struct Column {
-  const char* name;
-  char type;
-  int length, decimals;
-};
-constexpr Column kColumns[] = {{"NAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}, {"SUMMA", 'N', 7, 2}, {"DAT", 'D', 8, 0}};
-
 void put16(std::string& b, std::size_t at, unsigned v) {
   b[at] = static_cast<char>(v & 0xFF);
   b[at + 1] = static_cast<char>(v >> 8);
 }
 
-std::string field(const char* v, int length, bool right) {
-  std::string s(v);
-  s.resize(std::min<std::size_t>(s.size(), length));
+std::string field(const std::string& v, int length, bool right) {
+  std::string s = v.substr(0, length);
   std::string pad(length - s.size(), ' ');
   return right ? pad + s : s + pad;
 }
 
+std::string descriptor(const char* name, char type, int length, int decimals) {
+  std::string d(32, '\0');
+  std::memcpy(d.data(), name, std::strlen(name));
+  d[11] = type;
+  d[16] = static_cast<char>(length);
+  d[17] = static_cast<char>(decimals);
+  return d;
+}
+
 }  // namespace
 
-void write_table(const char* name, int nrec) {
+void write_table(const char* name, int nrec, int note) {
   static const char* const names[] = {"Иванов", "Петров", "Сидоров", "ivanov", "Абрамов", "", "Яковлев", "Orlov", "Иванова"};
   static const char* const cities[] = {"Тула", "Москва", "Омск", "", "Tver"};
   static const char* const sums[] = {"12.50", "-3.00", "100.00", "", "0.01", "9999.99", "7"};
-  const int ncols = sizeof kColumns / sizeof kColumns[0];
-  const int reclen = 1 + 10 + 8 + 7 + 8;
+  const int ncols = note ? 5 : 4;
+  const int reclen = 1 + 10 + 8 + 7 + 8 + note;
   const int hdrlen = 32 + 32 * ncols + 1;
   std::string b(32, '\0');
   b[0] = 0x03;
@@ -67,25 +68,23 @@ void write_table(const char* name, int nrec) {
   put16(b, 4, nrec);
   put16(b, 8, hdrlen);
   put16(b, 10, reclen);
-  for (const Column& c : kColumns) {
-    std::string d(32, '\0');
-    std::memcpy(d.data(), c.name, std::strlen(c.name));
-    d[11] = c.type;
-    d[16] = static_cast<char>(c.length);
-    d[17] = static_cast<char>(c.decimals);
-    b += d;
-  }
+  b += descriptor("NAME", 'C', 10, 0);
+  b += descriptor("CITY", 'C', 8, 0);
+  b += descriptor("SUMMA", 'N', 7, 2);
+  b += descriptor("DAT", 'D', 8, 0);
+  if (note) b += descriptor("NOTE", 'C', note, 0);
   b += '\x0D';
   for (int i = 0; i < nrec; i++) {
     b += i % 7 == 3 ? '*' : ' ';
     std::string who = names[i % 9];
     if (i >= 40) who += std::to_string(i);  // more names, so that keys differ
-    b += field(who.c_str(), 10, false);
+    b += field(who, 10, false);
     b += field(cities[i % 5], 8, false);
     b += field(sums[i % 7], 7, true);
     char date[9];
     std::snprintf(date, sizeof date, "%04d%02d%02d", 1990 + i % 13, 1 + i % 12, 1 + i % 28);
     b += i % 11 == 5 ? std::string(8, ' ') : std::string(date);
+    if (note) b += field(std::string(i % 4, '-') + std::to_string(i * 37 % 101), note, false);
   }
   b += '\x1A';
   write_file(name, reinterpret_cast<const unsigned char*>(b.data()), b.size());
