@@ -2,6 +2,7 @@
 // a copy, a record appended, one marked deleted and the table packed.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz.h"
 #include "index/ntx.h"
@@ -24,11 +25,22 @@ void fuzz_one(const unsigned char* data, std::size_t size) {
   Dbf_close(nullptr);
 
   Dbfuse("c", nullptr, nullptr, window);
+  const std::int32_t before = Dbfreccount();
   Dbfblank();
   for (int i = 1; i <= Curarea->nfields; i++) Putfld(nullptr, i, "12");
   Dbfappend();
-  if (Dbfgoto(1) == 0 && !Dbfeof()) Dbfdel();
+  if (Dbfreccount() != before + 1) fuzz::fail("an append did not add one record");
+  Dbfgoto(1);
+  if (!Dbfeof()) Dbfdel();
+  // Without a filter the walk meets exactly the records that are not
+  // marked deleted: those the pack keeps, in the same order.
+  const std::size_t live = fuzz::walk_forward(limit).size();
   Dbfpack();
+  std::vector<std::int32_t> kept = fuzz::walk_forward(limit);
+  if (kept.size() != live || Dbfreccount() != static_cast<std::int32_t>(live))
+    fuzz::fail("the pack did not keep exactly the live records");
+  for (std::size_t i = 0; i < kept.size(); i++)
+    if (kept[i] != static_cast<std::int32_t>(i + 1)) fuzz::fail("a walk after the pack skips a record");
   fuzz::walk_both(limit);
   Dbf_close(nullptr);
 }
