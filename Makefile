@@ -5,14 +5,16 @@
 #   make bench   release build and the benchmarks under bench/
 #   make run     build and export the bundled sample table
 #   make fuzz    install afl++, fuzz every target in tests/fuzz for
-#                FUZZ_TIME seconds (60) each, FUZZ_JOBS (1) at once, and
-#                keep the minimized corpus and the failing inputs
+#                FUZZ_TIME seconds (60) each, FUZZ_JOBS (1) at once with
+#                FUZZ_INSTANCES (1) engines each, and keep the minimized
+#                corpus and the failing inputs
 
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
 FUZZ_TIME ?= 60
 FUZZ_JOBS ?= 1
+FUZZ_INSTANCES ?= 1
 
 .PHONY: check deps build test asan bench run fuzz clean
 
@@ -39,7 +41,7 @@ bench: deps
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 fuzz:
-	FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_TARGETS)
+	FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_INSTANCES=$(FUZZ_INSTANCES) scripts/fuzz $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-asan build-release build-fuzz
