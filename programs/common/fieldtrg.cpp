@@ -30,10 +30,12 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
   return 0;
 }
 
-// Enter trigger of FTYP: a new row's empty type becomes N.
+// Enter trigger of FTYP: a new row's empty type becomes N. The preset is
+// no edit of the user's: a row left with nothing else typed stays
+// unchanged, so F10 or Down do not ask for its width.
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = fs.curfield;
-  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) fldstore(f, i, "N");
+  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
   return 0;
 }
 

@@ -89,6 +89,9 @@ TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
        "R NAME      |C|   5|  \n"},
       {"a row without its width is refused on Down and dropped on Esc", "\"NAME\" DOWN ESC", 1, ""},
       {"F4 on the empty table appends a row of type C", "F4 ESC", 1, "R           |C|    |  \n"},
+      {"the preset type of a row left untouched is no change: F10 accepts the rows above",
+       "\"NAME\" ENTER \"C\" ENTER \"5\" DOWN \"QTY\" ENTER ENTER \"3\" DOWN ENTER F10 ENTER", 0,
+       "R NAME      |C|   5|  \nR QTY       |N|   3|  \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
