@@ -3,6 +3,9 @@
 // and the row insertion.
 #include "common/fieldform.h"
 
+#include <string>
+
+#include "common/session.h"
 #include "form/formint.h"
 #include "form/trg.h"
 #include "screen/keyboard.h"
@@ -73,7 +76,12 @@ const TrgEntry functions[] = {
 
 }  // namespace
 
-int run_field_form(const char* formstring) {
+int run_field_form(const char* formstring, const char* formfile) {
   Progfuncs = functions;
-  return Formrun(formstring, nullptr);
+  int result = Formrun(formstring, nullptr);
+  // At a terminal the user has seen the form's own message; a script
+  // has not, and the Esc it was told has cleared it.
+  if (result < 0 && scripted)
+    refuse(std::string("описание формы ") + formfile + " не читается; удалите его, чтобы записать заново");
+  return result;
 }
