@@ -52,11 +52,14 @@ std::int16_t dokey(FormDef* f, Marr, std::int16_t* io) {
 
 // F4: a row of type C in front of the current one, or at the end when
 // there is none. The positive out value tells the driver the key is done,
-// so it adds no row of its own.
+// so it adds no row of its own. Above 8 the driver keeps the block's top
+// and the current line, where the new row now stands, so the rows around
+// it stay in view; a row that becomes the block's first goes on line 1.
 std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
   *io = 1;
   if (fs.modified && Formwrite(f) != 0) return 0;
   std::int32_t at = fs.mode == 0 ? 0 : fs.currec;
+  bool first = at > 0 ? at == fs.toprec : fs.toprec <= 0;
   Dbfblank();
   Putfld("Ftyp", 0, "C");
   if (at > 0) {
@@ -67,6 +70,7 @@ std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
     fs.currec = Dbfrecno();
   }
   fs.repaint = 1;
+  *io = first ? 1 : 9;
   return 0;
 }
 
