@@ -112,8 +112,11 @@ bool edit(FormDef* f, int i) {
   return changed;
 }
 
-// Runs a field's trigger; a value it stored into any buffer counts as
-// typed (outside query input), whichever routine stored it.
+// Runs a field's leave trigger; a value it stored into any buffer counts
+// as typed (outside query input), whichever routine stored it. An enter
+// trigger's value is not: it is there before the user edits (a preset, as
+// the copy the edit compares with is taken after it); the built-ins that
+// store a choice of the user's mark the record changed themselves.
 int field_trigger(FormDef* f, const char* script, std::int16_t* out) {
   const int n = Formfields(f);
   Marr before = nullptr;
@@ -178,7 +181,7 @@ void field_loop(FormDef* f, std::int32_t top) {
     if (has_script(f->enter_triggers, i)) {
       fs.entering = 1;
       std::int16_t out = 0;
-      int r = field_trigger(f, f->enter_triggers[i], &out);
+      int r = call_trg(f, f->enter_triggers[i], &out);
       if (r >= 0 && out != 0) {
         passed++;
         if (fs.curfield == i) fs.curfield = i < n ? i + 1 : 1;

@@ -81,7 +81,10 @@ void stamp_header(WorkArea* a, int fd) {
   long got = -1;
   if (file_seek(fd, 0, 0) == 0) got = file_read(fd, raw, 32);
   if (got != 32) Err_stop("Dbf_close - Ошибка в заголовке...", got < 0 ? file_error() : EINVAL);
-  if (a->modified) {
+  // A table opened read-only has had no record written (the first write
+  // ends the run); only an index rebuild marks it, and its header cannot
+  // take the new stamp: the index keeps the stamp the table has.
+  if (a->modified && !a->readonly) {
     next_stamp(raw, clk_now());
     std::uint32_t n = static_cast<std::uint32_t>(Dbfreccount());
     for (int i = 0; i < 4; i++) raw[4 + i] = static_cast<unsigned char>(n >> (8 * i));

@@ -12,8 +12,9 @@ std::string default_form_text();
 void write_default_form(const char* name);
 
 // Runs the form driver on the form string and returns its result: 4 or
-// less when the user left without accepting, 8 or 9 when he accepted.
-int run_field_form(const char* formstring);
+// less when the user left without accepting, 8 or 9 when he accepted. A
+// scripted run whose form file gives no form is refused, naming the file.
+int run_field_form(const char* formstring, const char* formfile);
 
 // The integer value of a number field of the description (FLEN, FPTR):
 // blanks, a sign, digits; anything else ends it. Not limited to 16 bits.

@@ -3,6 +3,9 @@
 // and the row insertion.
 #include "common/fieldform.h"
 
+#include <string>
+
+#include "common/session.h"
 #include "form/formint.h"
 #include "form/trg.h"
 #include "screen/keyboard.h"
@@ -30,10 +33,12 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
   return 0;
 }
 
-// Enter trigger of FTYP: a new row's empty type becomes N.
+// Enter trigger of FTYP: a new row's empty type becomes N. The preset is
+// no edit of the user's: a row left with nothing else typed stays
+// unchanged, so F10 or Down do not ask for its width.
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = fs.curfield;
-  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) fldstore(f, i, "N");
+  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
   return 0;
 }
 
@@ -47,11 +52,14 @@ std::int16_t dokey(FormDef* f, Marr, std::int16_t* io) {
 
 // F4: a row of type C in front of the current one, or at the end when
 // there is none. The positive out value tells the driver the key is done,
-// so it adds no row of its own.
+// so it adds no row of its own. Above 8 the driver keeps the block's top
+// and the current line, where the new row now stands, so the rows around
+// it stay in view; a row that becomes the block's first goes on line 1.
 std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
   *io = 1;
   if (fs.modified && Formwrite(f) != 0) return 0;
   std::int32_t at = fs.mode == 0 ? 0 : fs.currec;
+  bool first = at > 0 ? at == fs.toprec : fs.toprec <= 0;
   Dbfblank();
   Putfld("Ftyp", 0, "C");
   if (at > 0) {
@@ -62,6 +70,7 @@ std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
     fs.currec = Dbfrecno();
   }
   fs.repaint = 1;
+  *io = first ? 1 : 9;
   return 0;
 }
 
@@ -71,7 +80,12 @@ const TrgEntry functions[] = {
 
 }  // namespace
 
-int run_field_form(const char* formstring) {
+int run_field_form(const char* formstring, const char* formfile) {
   Progfuncs = functions;
-  return Formrun(formstring, nullptr);
+  int result = Formrun(formstring, nullptr);
+  // At a terminal the user has seen the form's own message; a script
+  // has not, and the Esc it was told has cleared it.
+  if (result < 0 && scripted)
+    refuse(std::string("описание формы ") + formfile + " не читается; удалите его, чтобы записать заново");
+  return result;
 }

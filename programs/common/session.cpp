@@ -99,7 +99,7 @@ int no_transfer() { return scripted ? 1 : 0; }
 void refuse(const std::string& message) {
   console_restore();
   err_text(std::string(program_name()) + ": " + message + "\n");
-  std::exit(1);
+  std::exit(no_transfer());
 }
 
 void temp_keep(const std::string& name) { temps.push_back(name); }

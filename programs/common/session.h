@@ -29,7 +29,7 @@ void session_screen();
 int no_transfer();
 
 // Ends the run without a transfer: the terminal is given back, the
-// message (CP866) goes to standard error, the status is 1.
+// message (CP866) goes to standard error, the status is no_transfer()'s.
 [[noreturn]] void refuse(const std::string& message);
 
 // Files that exist only while the run lasts: removed at any end that is

@@ -71,7 +71,7 @@ std::string description_mismatch(const std::vector<OutRow>& rows, const std::str
     field++;
     if (r.omitted || r.name.empty()) continue;
     if (field > src.count() || STRICMPB(r.name.c_str(), src.s->names[field]) != 0)
-      return "Описание flatout.dbf - не от этой таблицы; удалите flatout.dbf, чтобы начать заново";
+      return "Описание flatout.dbf - не от этой таблицы; удалите его, чтобы начать заново";
   }
   return {};
 }

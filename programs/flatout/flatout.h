@@ -14,8 +14,9 @@ struct OutRow {
 void make_description(const std::string& table);
 // The rows of flatout.dbf in physical order.
 std::vector<OutRow> read_description();
-// A text for the status line when the data rows name other fields than
-// the source table has at their positions; empty when they agree.
+// A text for the status line (within its 80 columns) when the data rows
+// name other fields than the source table has at their positions; empty
+// when they agree.
 std::string description_mismatch(const std::vector<OutRow>& rows, const std::string& table);
 // Why the rows cannot be exported from a table of nfields fields; empty
 // when they can.

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   std::string mismatch = description_mismatch(read_description(), table);
   if (!mismatch.empty()) STRCPY(&Formnotice, mismatch.c_str());
 
-  if (run_field_form("B:flatout;NK;NOF9;") <= 4) {
+  if (run_field_form("B:flatout;NK;NOF9;", "flatout.opf") <= 4) {
     rests(screen);
     return no_transfer();
   }

@@ -103,3 +103,31 @@ TEST(Programs, ScriptedRunsExport) {
     EXPECT_EQ(testutil::slurp(u8s(u8"тест.txt")).size(), c.status ? 0u : 48u * 56u);
   }
 }
+
+// A form file that gives no form (empty, or without fields): a scripted
+// run cannot see the form's own message, so it is told on standard error
+// which file to check or remove.
+TEST(Programs, UnreadableFormFileIsNamed) {
+  PROGRAMS_ONCE();
+  struct Case {
+    bool in;
+    const char* form;
+    std::string text;
+  } cases[] = {
+      {false, "flatout.opf", ""},
+      {false, "flatout.opf", "garbage\r\n"},
+      {true, "opsdbf.opf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + c.text);
+    testutil::TempDir dir;
+    fs::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
+    testutil::spit("c.txt", "abc\r\n");
+    testutil::spit(c.form, c.text);
+    Result r = c.in ? flatin({"c.txt"}, "F10 ENTER") : flatout({"c.dbf"}, "F10 ENTER");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string(c.form)), std::string::npos) << r.err;
+    EXPECT_EQ(testutil::slurp(c.form), c.text);
+  }
+}

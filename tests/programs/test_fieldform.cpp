@@ -2,7 +2,9 @@
 // key does to the description table, and what reaches the transfer.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "progtest.h"
 #include "testutil.h"
@@ -89,6 +91,9 @@ TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
        "R NAME      |C|   5|  \n"},
       {"a row without its width is refused on Down and dropped on Esc", "\"NAME\" DOWN ESC", 1, ""},
       {"F4 on the empty table appends a row of type C", "F4 ESC", 1, "R           |C|    |  \n"},
+      {"the preset type of a row left untouched is no change: F10 accepts the rows above",
+       "\"NAME\" ENTER \"C\" ENTER \"5\" DOWN \"QTY\" ENTER ENTER \"3\" DOWN ENTER F10 ENTER", 0,
+       "R NAME      |C|   5|  \nR QTY       |N|   3|  \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -101,5 +106,36 @@ TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
       EXPECT_EQ(rows("d.dbf"), "R abcde|123\nR fghij| 45\n");
     }
     EXPECT_EQ(exists("d.dbf"), c.status == 0);
+  }
+}
+
+// F4 puts the new row where the current one stood and leaves the rows
+// around it in view. The script then types a wrong type into the new row,
+// so it runs out there and the last screen shows the block.
+TEST(FieldForm, InsertedRowStaysAmongItsNeighbours) {
+  PROGRAMS_ONCE();
+  const std::string name = "NAME       C     20", city = "CITY       C     15",
+                    summa = "SUMMA      N     10     2", added = "           x";
+  struct Case {
+    const char* script;
+    std::vector<std::string> block;  // screen rows 5 to 8
+  } cases[] = {
+      {"F4", {added, name, city, summa}},
+      {"DOWN F4", {name, added, city, summa}},
+      {"DOWN DOWN DOWN F4", {name, city, summa, added}},  // after the last row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    testutil::TempDir dir;
+    make_table("t.dbf", "NAME C(20); CITY C(15); SUMMA N(10,2)", "a|b|1\n");
+    Result r = flatout({"t.dbf"}, std::string(c.script) + " ENTER \"x\" ENTER");
+    ASSERT_EQ(r.status, 3) << r.err;
+    std::vector<std::string> rows;
+    std::size_t at = r.err.find("the last screen:\n");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::istringstream screen(r.err.substr(at + 17));
+    for (std::string line; std::getline(screen, line);) rows.push_back(line.erase(line.find_last_not_of(' ') + 1));
+    ASSERT_GE(rows.size(), 9u) << r.err;
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 9), c.block) << r.err;
   }
 }

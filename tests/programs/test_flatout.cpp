@@ -2,6 +2,9 @@
 // rule computed by the outside reader, its files, statuses and refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -176,6 +179,30 @@ TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
   EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "CITY+NAME"));
   EXPECT_TRUE(listing("tmp").empty());
   EXPECT_EQ(listing(), (std::vector<std::string>{"c.dbf", "c.ntx", "c.txt", "flatout.dbf", "flatout.opf", "tmp"}));
+}
+
+// A table the user may only read exports in key order too: the index is
+// built beside it, the table stays as it was, and the next run uses the
+// index as current.
+TEST(Flatout, ReadOnlyTableInKeyOrder) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  // Root writes any file: the runs go under another user then.
+  std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  if (!as.empty() && std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  copy_fixture("clients.dbf", "c.dbf");
+  fs::permissions(".", fs::perms::all);
+  fs::permissions("c.dbf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string table = testutil::slurp("c.dbf"), index;
+  for (const char* run : {"builds the index", "uses it"}) {
+    SCOPED_TRACE(run);
+    Result r = flatout({"c.dbf", "NAME"}, "F10", as);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "NAME"));
+    EXPECT_EQ(testutil::slurp("c.dbf"), table);
+    if (!index.empty()) EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    index = testutil::slurp("c.ntx");
+  }
 }
 
 // Descriptions that cannot be exported are refused before the text file is

@@ -36,7 +36,7 @@ TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
     std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));
     testutil::spit(t.dir.file("l.txt"), "abc\r\ndef\r\nghi\r\n");
     progtest::make_description("opsdbf.dbf", "NAME|C|8|0\n");
-    t.launch("cd " + t.dir.path.string() + " && echo BEFORE && " + c.command + "; echo rc=$?; exec sleep 600");
+    t.launch("cd " + t.dir.path.string() + " && echo BEFORE && " + c.command + "; echo rc=\\$?; exec sleep 600");
     // The field-list form first: its heading, titles and key help; F10 accepts.
     ASSERT_TRUE(t.wait_text(u8s(u8"Описание"))) << t.plain();
     EXPECT_NE(t.row(4).find(u8s(u8"Имя поля Тип Длина Дес.знаков")), std::string::npos) << t.plain();
@@ -59,4 +59,24 @@ TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
     }
     EXPECT_EQ(testutil::slurp(t.dir.file(c.made)).size(), c.size);
   }
+}
+
+// A description kept from another table: the form opens with the whole
+// notice on the status line; one with more fields than the table is
+// refused at F10, and at a terminal that ends with status 0.
+TEST(ProgramsTmux, DescriptionOfAnotherTable) {
+  PROGRAMS_ONCE();
+  NEED_TMUX();
+  tmuxtest::Tmux t;
+  std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));
+  progtest::make_description("flatout.dbf", "A|C|1|0\nB|C|1|0\nC|C|1|0\nD|C|1|0\nE|C|1|0\nF|C|1|0\n");
+  t.launch("cd " + t.dir.path.string() + " && '" FLAT_FLATOUT "' c.dbf; echo rc=\\$?; exec sleep 600");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Описание"))) << t.plain();
+  EXPECT_EQ(t.row(23), u8s(u8"Описание flatout.dbf - не от этой таблицы; удалите его, чтобы начать заново"))
+      << t.plain();
+  t.keys("F10");
+  ASSERT_TRUE(t.wait_text("rc=")) << t.plain();
+  EXPECT_NE(t.plain().find(u8s(u8"в описании 6 полей, а в таблице 5")), std::string::npos) << t.plain();
+  EXPECT_NE(t.plain().find("rc=0"), std::string::npos) << t.plain();
+  EXPECT_FALSE(std::filesystem::exists(t.dir.file("c.txt"))) << t.plain();
 }
