@@ -7,12 +7,20 @@
 #   make bench     release build and the benchmarks under bench/
 #   make install   release build of both programs and their manual pages
 #                  under PREFIX (default /usr/local)
+#   make fuzz      install afl++, fuzz every target in tests/fuzz for
+#                  FUZZ_TIME seconds (60) each, FUZZ_JOBS (1) at once with
+#                  FUZZ_INSTANCES (1) engines each, and keep the minimized
+#                  corpus and the failing inputs
 
 JOBS   ?= $(shell nproc)
 GEN    := -G Ninja
 PREFIX ?= /usr/local
 
-.PHONY: demo check deps build test asan bench release install clean
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_INSTANCES ?= 1
+
+.PHONY: demo check deps build test asan bench release install fuzz clean
 
 # Each step after the one before, also under make -j.
 demo:
@@ -52,5 +60,8 @@ release: deps
 install: release
 	cmake --install build-release --prefix "$(PREFIX)"
 
+fuzz:
+	FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_INSTANCES=$(FUZZ_INSTANCES) scripts/fuzz $(FUZZ_TARGETS)
+
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

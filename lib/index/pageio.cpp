@@ -160,6 +160,9 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
     got = file_read_at(ix->handle, off, u->page, NTX_PAGE);
     if (got < 0) io_failed(msg);
     if (got != NTX_PAGE) return false;
+    // Whether the page is a leaf shows in its first entry, read before the
+    // page is checked: its slot word must at least leave a child in the page.
+    if (ntx_slot(u->page, 1) > NTX_PAGE - 4) return false;
     std::uint32_t child = e_child(ntx_entry(u->page, 1));
     bool leaf = child == 0;
     if (!ntx_page_ok(u->page, ntx_lay(ix), leaf, size, Dbfreccount())) return false;
