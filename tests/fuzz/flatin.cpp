@@ -37,17 +37,20 @@ void write_rows(const std::string& list) {
   Dbf_close(nullptr);
 }
 
-// The lines of the text as the load reads them, when it holds none of the
-// characters that end a line or the file early.
+// The lines of the text as the load reads them (CR LF ends a line as LF
+// does, Ctrl-Z ends the text); false when one holds a NUL, which ends the
+// text of a field.
 bool plain_lines(const unsigned char* p, std::size_t n, std::vector<std::string>* lines) {
   std::string cur;
-  for (std::size_t i = 0; i < n; i++) {
-    if (p[i] == 0 || p[i] == '\r' || p[i] == 0x1A) return false;
+  bool plain = true;
+  for (std::size_t i = 0; i < n && p[i] != 0x1A; i++) {
+    if (p[i] == 0) plain = false;
+    if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
     if (p[i] == '\n') lines->push_back(cur), cur.clear();
     else cur += char(p[i]);
   }
   if (!cur.empty()) lines->push_back(cur);
-  return true;
+  return plain;
 }
 
 std::string trimmed_right(std::string s) {
@@ -70,8 +73,9 @@ void fuzz_one(const unsigned char* data, std::size_t size) {
   Dbfuse("t", nullptr, nullptr, 0);
   if (Dbfreccount() != count) fuzz::fail("the table does not hold the records the load counted");
   std::vector<std::string> lines;
-  if (!plain_lines(data + at, size - at, &lines)) return;
+  bool plain = plain_lines(data + at, size - at, &lines);
   if (count != long(lines.size())) fuzz::fail("the table does not hold one record per line");
+  if (!plain) return;
   fuzz::walk_both(count + 1);
   for (long n = 1; n <= count; n++) {
     Dbfgoto(n);
