@@ -50,6 +50,9 @@ TextFile* text_open(const char* name, const char* mode);  // "r", "w" or "a"; nu
 // Like fgets: at most size-1 characters, up to and including "\n"; a longer
 // line comes in pieces. nullptr at the end or on error (text_failed tells).
 char* text_gets(char* buf, int size, TextFile* f);
+// The same, returning the characters read (0 at the end or on error), so
+// that a NUL inside the line does not hide where it ends.
+std::size_t text_getn(char* buf, int size, TextFile* f);
 bool text_failed(TextFile* f);
 bool text_write(TextFile* f, const char* s, std::size_t n);
 bool text_puts(TextFile* f, const char* s);

@@ -109,8 +109,8 @@ TextFile* text_open(const char* name, const char* mode) {
   return f;
 }
 
-char* text_gets(char* out, int size, TextFile* f) {
-  if (!f || !out || f->writing || size < 2) return nullptr;
+std::size_t text_getn(char* out, int size, TextFile* f) {
+  if (!f || !out || f->writing || size < 2) return 0;
   std::size_t n = 0, limit = static_cast<std::size_t>(size) - 1;
   while (n < limit && fill(f)) {
     const unsigned char* p = f->buf + f->pos;
@@ -141,10 +141,11 @@ char* text_gets(char* out, int size, TextFile* f) {
     }
     out[n++] = '\r';
   }
-  if (n == 0) return nullptr;
-  out[n] = 0;
-  return out;
+  if (n) out[n] = 0;
+  return n;
 }
+
+char* text_gets(char* out, int size, TextFile* f) { return text_getn(out, size, f) ? out : nullptr; }
 
 bool text_failed(TextFile* f) { return !f || f->failed; }
 

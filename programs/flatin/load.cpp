@@ -31,20 +31,18 @@ std::int64_t size_of(const std::string& name) {
 // its line end: what does not fit is read and dropped. Its length, or -1
 // at the end of the text.
 long read_line(TextFile* in, char* buf, int size, const std::string& name) {
-  if (!text_gets(buf, size, in)) {
+  std::size_t n = text_getn(buf, size, in);
+  if (n == 0) {
     if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
     return -1;
   }
-  std::size_t n = std::strlen(buf);
   if (n > 0 && buf[n - 1] == '\n') {
     buf[n - 1] = '\0';
     return static_cast<long>(n - 1);
   }
   std::string rest(static_cast<std::size_t>(size), '\0');
-  while (text_gets(rest.data(), size, in)) {
-    std::size_t k = std::strlen(rest.data());
-    if (k > 0 && rest[k - 1] == '\n') break;
-  }
+  for (std::size_t k; (k = text_getn(rest.data(), size, in)) > 0;)
+    if (rest[k - 1] == '\n') break;
   if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
   return static_cast<long>(n);
 }

@@ -198,3 +198,19 @@ TEST(TextFile, FailuresShow) {
     EXPECT_EQ(text_close(f), -1);
   }
 }
+
+// A NUL inside a line: the count of characters still tells where it ends.
+TEST(TextFile, CountsPastNul) {
+  testutil::TempDir dir;
+  spit("nul.txt", std::string("ab\0c\r\n\0\nxy", 10));
+  TextFile* f = text_open("nul.txt", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[16];
+  EXPECT_EQ(text_getn(buf, sizeof buf, f), 5u);
+  EXPECT_EQ(std::string(buf, 5), std::string("ab\0c\n", 5));
+  EXPECT_EQ(text_getn(buf, sizeof buf, f), 2u);
+  EXPECT_EQ(text_getn(buf, sizeof buf, f), 2u);
+  EXPECT_EQ(text_getn(buf, sizeof buf, f), 0u);
+  EXPECT_FALSE(text_failed(f));
+  EXPECT_EQ(text_close(f), 0);
+}
