@@ -81,16 +81,7 @@ int main(int argc, char** argv) {
   }
   Dbf_close(nullptr);
   // The load's description: the export's fields again.
-  Dbf_creat("opsdbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;");
-  Dbfuse("opsdbf", nullptr, nullptr, 0);
-  const char* rows[][4] = {{"NAME", "C", "20", "0"}, {"CITY", "C", "15", "0"}, {"SUMMA", "N", "10", "2"},
-                           {"BORN", "D", "8", "0"},   {"CODE", "C", "6", "0"}};
-  for (auto& r : rows) {
-    Dbfblank();
-    for (int f = 0; f < 4; f++) Putfld("", f + 1, r[f]);
-    Dbfappend();
-  }
-  Dbf_close(nullptr);
+  benchutil::load_description();
 
   const std::string out = FLAT_FLATOUT, in = FLAT_FLATIN;
   spawn({out, "bench.dbf"});  // flatout.dbf, and the page cache warm

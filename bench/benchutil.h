@@ -97,6 +97,20 @@ inline Run spawn(const std::vector<std::string>& argv, bool drain = false) {
   return {s, ru.ru_maxrss};
 }
 
+// opsdbf.dbf describing the fields of fill's table, for loading its text.
+inline void load_description() {
+  Dbf_creat("opsdbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;");
+  Dbfuse("opsdbf", nullptr, nullptr, 0);
+  const char* rows[][4] = {{"NAME", "C", "20", "0"}, {"CITY", "C", "15", "0"}, {"SUMMA", "N", "10", "2"},
+                           {"BORN", "D", "8", "0"},   {"CODE", "C", "6", "0"}};
+  for (auto& r : rows) {
+    Dbfblank();
+    for (int f = 0; f < 4; f++) Putfld("", f + 1, r[f]);
+    Dbfappend();
+  }
+  Dbf_close(nullptr);
+}
+
 }  // namespace benchutil
 
 namespace bench = benchutil;
