@@ -69,15 +69,15 @@ inline Result flatin(const std::vector<std::string>& args, const std::string& sc
   return run(FLAT_FLATIN, args, script, prefix);
 }
 
-// A table written by python3-dbf: spec in its form ("NAME C(20); QTY N(8,2)"),
+// A table written by python3-dbf: fields in its form ("NAME C(20); QTY N(8,2)"),
 // records as lines of "|"-joined values (UTF-8 here, CP866 in the table;
 // "*" first marks a deleted record).
-inline void make_table(const std::string& name, const std::string& spec, const std::string& records) {
+inline void make_table(const std::string& name, const std::string& fields, const std::string& records) {
   std::string in = scratch() + "/records";
   testutil::spit(in, records);
   int st = -1;
   testutil::run(std::string("iconv -f UTF-8 -t CP866 ") + in + " | " + testutil::python() + " " +
-                    testutil::tool("pydbf_append.py") + " " + quote(name) + " " + quote(spec),
+                    testutil::tool("pydbf_append.py") + " " + quote(name) + " " + quote(fields),
                 &st);
   ASSERT_EQ(st, 0) << name;
 }

@@ -52,7 +52,7 @@ std::string live_records(const std::string& dump) {
 TEST(RoundTrip, PythonTablesOutAndBackIn) {
   PROGRAMS_ONCE();
   struct Case {
-    const char* spec;
+    const char* fields;
     std::string records;
     const char* inrows;  // opsdbf.dbf: the matching field list (L comes back as C)
   } cases[] = {
@@ -63,9 +63,9 @@ TEST(RoundTrip, PythonTablesOutAndBackIn) {
       {"A C(1); B N(4,1)", "x|-.5\n*y|9\nz|99.9\n", "A|C|1|0\nB|N|4|1\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.fields);
     testutil::TempDir dir;
-    make_table("src.dbf", c.spec, c.records);
+    make_table("src.dbf", c.fields, c.records);
     ASSERT_EQ(flatout({"src.dbf"}, "F10").status, 0);
     std::rename("src.txt", "back.txt");
     make_description("opsdbf.dbf", c.inrows);

@@ -1,6 +1,6 @@
 """Appends records to a DBF table through python-dbf.
 
-Arguments: the table, and optionally a field specification in python-dbf's
+Arguments: the table, and optionally a field list in python-dbf's
 form ("NAME C(20); QTY N(8,2); BORN D; OK L"): then the table is first
 created, dBase III in code page 866. Each line of standard input (CP866) is
 one record: its field values joined by "|", as text for every field type
