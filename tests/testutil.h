@@ -40,6 +40,16 @@ struct TempDir {
 };
 
 // A whole file as bytes, and bytes as a whole file.
+// Everything left to read on a descriptor, up to its end; it is closed.
+inline std::string read_all(int fd) {
+  std::string data;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
+  close(fd);
+  return data;
+}
+
 inline std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

@@ -157,11 +157,7 @@ inline Outcome run_child(const std::string& script, const std::function<int()>& 
     _exit(0);
   }
   close(fds[1]);
-  std::string data;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
-  close(fds[0]);
+  std::string data = testutil::read_all(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = status;

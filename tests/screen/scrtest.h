@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testutil.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/speaker.h"
@@ -121,11 +122,7 @@ inline Snapshot when_keys_run_out(const std::function<void()>& run, int real_ms 
     _exit(0);  // the keys did not run out
   }
   close(fds[1]);
-  std::string data;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
-  close(fds[0]);
+  std::string data = testutil::read_all(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && data.size() == kVideoBytes + sizeof(CursorState)) {
