@@ -170,6 +170,18 @@ void prev_record(FormDef* f) {
   }
 }
 
+// The end of a block move: on the new block's first record, or back on
+// the current one with the message when there was no whole block to go to.
+static void land_block(bool ok, const char* message) {
+  if (!ok) {
+    form_status(message);
+    goto_record(fs.currec);
+    return;
+  }
+  fs.currec = fs.toprec = Dbfrecno();
+  fs.curline = 1;
+}
+
 void next_block(FormDef* f) {
   if (!has_table() || fs.single || (fs.mode != 1 && fs.mode != 3)) return;
   goto_record(fs.toprec);
@@ -184,13 +196,7 @@ void next_block(FormDef* f) {
     for (int l = 1; l < fs.lines && ok; l++) ok = step_record(f, +1);
   }
   wait_message(false);
-  if (!ok) {
-    form_status("Это последний блок записей !!!");
-    goto_record(fs.currec);
-    return;
-  }
-  fs.currec = fs.toprec = Dbfrecno();
-  fs.curline = 1;
+  land_block(ok, "Это последний блок записей !!!");
 }
 
 void prev_block(FormDef* f) {
@@ -200,7 +206,7 @@ void prev_block(FormDef* f) {
   bool ok = true;
   // The block above ends with the top record on its last line: painted
   // while stepping back, each record is read once.
-  if (!fs.modified && fs.mode != 2) {
+  if (!fs.modified) {
     ok = paint_block_upward(f);
     wait_message(false);
     if (ok) return;
@@ -208,13 +214,7 @@ void prev_block(FormDef* f) {
     for (int k = 1; k < fs.lines && ok; k++) ok = step_record(f, -1);
     wait_message(false);
   }
-  if (!ok) {
-    form_status("Это первый блок записей !!!");
-    goto_record(fs.currec);
-    return;
-  }
-  fs.currec = fs.toprec = Dbfrecno();
-  fs.curline = 1;
+  land_block(ok, "Это первый блок записей !!!");
 }
 
 void delete_record(FormDef* f) {
