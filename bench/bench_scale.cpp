@@ -1,6 +1,7 @@
-// Ten million records: a record-order export, the load of its text and an
-// index rebuild, each as a whole process, with its peak memory, beside the
-// same on one million records in the same run. The tables are built once
+// Ten million records: a record-order export, a key-order export with the
+// index present, the load of its text and an index rebuild, each as a
+// whole process, with its peak memory, beside the same on one million
+// records in the same run. The tables are built once
 // and kept (build-release/scale); what the runs write is removed.
 #include <cstring>
 #include <filesystem>
@@ -84,6 +85,14 @@ int main(int argc, char** argv) {
   Run small = best({out, "small.dbf"}, 5);
   Run big = best({out, "big.dbf"}, 2);
   report("flatout", big, small);
+
+  // The indexes are built by a first run each, then used.
+  spawn({out, "small.dbf", "CODE"});
+  spawn({out, "big.dbf", "CODE"});
+  small = best({out, "small.dbf", "CODE"}, 5);
+  big = best({out, "big.dbf", "CODE"}, 2);
+  report("flatout_keyorder", big, small);
+  for (const char* f : {"small.ntx", "big.ntx"}) std::filesystem::remove(f);
 
   std::filesystem::rename("small.txt", "smallin.txt");
   std::filesystem::rename("big.txt", "bigin.txt");
