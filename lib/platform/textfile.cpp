@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kBufSize = 64 * 1024;
+constexpr std::size_t kBufSize = 256 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -168,6 +168,19 @@ bool text_write(TextFile* f, const char* s, std::size_t n) {
     }
   }
   return true;
+}
+
+char* text_reserve(TextFile* f, std::size_t n, std::size_t* room) {
+  *room = 0;
+  if (!f || !f->writing || n > kBufSize) return nullptr;
+  if (kBufSize - f->pos < n && !flush(f)) return nullptr;
+  if (f->failed) return nullptr;
+  *room = kBufSize - f->pos;
+  return reinterpret_cast<char*>(f->buf + f->pos);
+}
+
+void text_wrote(TextFile* f, std::size_t n) {
+  if (f && f->writing && n <= kBufSize - f->pos) f->pos += n;
 }
 
 bool text_puts(TextFile* f, const char* s) { return s && text_write(f, s, std::strlen(s)); }

@@ -99,6 +99,7 @@ void release(WorkArea* a) {
   mem_free(a->chunks);
   mem_free(a->fields);
   mem_free(a->rabuf - kDbfMove);
+  mem_free(a->image);
   dbf_file_detach(a->file);
   M_AFREE(&a->filter);
   dbf_freefilter(a);

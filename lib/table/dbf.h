@@ -61,7 +61,9 @@ struct WorkArea {
   std::uint16_t racap;    // records read at once
   std::int32_t rafill;    // bytes the last block read returned
   char* rabuf;            // reclen * capacity + 3 bytes, with spare ones before
-  char* recptr;           // the current record inside rabuf
+  char* recptr;           // the record the values were loaded from, as it
+                          // lies in rabuf (or a key-order batch); null when
+                          // the values are not, or no longer, those bytes
   FieldDesc* fields;      // nfields entries
   std::uint8_t modified;  // the file was changed: closing rewrites the header
   Dstr scope_switch;      // the scope is on while this is set
@@ -88,6 +90,8 @@ struct WorkArea {
   char* bulk;             // appends not yet written (Dbfbulk), or null
   std::size_t bulkfill;   // bytes in bulk
   std::int64_t bulkpos;   // file position of bulk[0]
+  char* image;            // reclen bytes: the record Dbfrecord builds from
+                          // the values when recptr is null
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -179,6 +183,19 @@ inline void dbf_loadvalues(WorkArea* a, char* rec, bool deleted) {
   }
 }
 
+// The loaded record as it lies in the file, without the copy the values
+// are: the deletion flag, then each field at its offset (Fldoffset) for
+// its length. Valid until the area moves, changes or closes. When the
+// values are not such bytes (the blank record of an empty table, values
+// stored since, a read that failed) it is the image of the values, made
+// for the call. Null when no table is open.
+[[gnu::cold]] const char* dbf_valueimage(WorkArea* a);
+inline const char* Dbfrecord() {
+  WorkArea* a = Curarea;
+  if (a && a->recptr) [[likely]] return a->recptr;
+  return a ? dbf_valueimage(a) : nullptr;
+}
+
 // Record order: what Ntxtop, Ntxbottom and Ntxskip do while the area has
 // no controlling index with a file. Dbfordered tells which applies.
 std::int32_t Dbftop();
@@ -230,6 +247,9 @@ inline char* Getfld(const char* name, int number) {
   return Getfld_other(name, number);
 }
 int Fldnum(const char* name);
+// Where field number (from 1) starts in Dbfrecord's bytes; 0 when the
+// current table has no such field.
+int Fldoffset(int number);
 // The current table's field count, 0 when none is open. Getfld and Putfld
 // end the run on a number beyond the fields: a caller that takes field
 // numbers from a description checks them against this first.

@@ -56,7 +56,6 @@ void Dbfread() {
   std::int32_t count = dbf_count(a);
   if (count == 0) {
     Eofflag = Bofflag = 1;
-    a->recptr = a->rabuf;
     a->deleted = 0;
     dbf_blankvalues(a);
     return;

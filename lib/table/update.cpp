@@ -121,6 +121,7 @@ void Dbfdel() {
   if (!marked(a)) a->header.nrec--;
   a->deleted = 1;
   if (char* rec = dbf_current(a)) rec[0] = '*';
+  if (a->recptr) a->recptr[0] = '*';
   const char mark = '*';
   dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
   a->modified = 1;
