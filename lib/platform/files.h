@@ -53,6 +53,11 @@ char* text_gets(char* buf, int size, TextFile* f);
 // The same, returning the characters read (0 at the end or on error), so
 // that a NUL inside the line does not hide where it ends.
 std::size_t text_getn(char* buf, int size, TextFile* f);
+// The next line in place, without its line end: at most max of its
+// bytes (the rest of a longer line is read and dropped), *len of them at
+// the result, valid until the stream is read again; *nul tells whether
+// they hold a NUL byte. nullptr at the end or on error (text_failed tells).
+const char* text_line(TextFile* f, std::size_t max, std::size_t* len, bool* nul);
 bool text_failed(TextFile* f);
 bool text_write(TextFile* f, const char* s, std::size_t n);
 bool text_puts(TextFile* f, const char* s);

@@ -24,6 +24,9 @@ struct TextFile {
   std::int64_t base;   // file position of buf[0]
   std::size_t pos;     // next byte in buf
   std::size_t len;     // bytes in buf (reading)
+  std::size_t nulat;   // reading: the first NUL at or after pos, or len
+  char* line;          // reading: a line that spans refills, put together
+  std::size_t linecap;
   unsigned char buf[kBufSize];
 };
 
@@ -58,13 +61,43 @@ bool fill(TextFile* f) {
     return false;
   }
   f->len = static_cast<std::size_t>(n);
+  // Ctrl-Z: nothing from there on is text.
+  if (const void* z = std::memchr(f->buf, kCtrlZ, f->len)) {
+    f->len = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - f->buf);
+    f->at_end = true;
+    if (f->len == 0) return false;
+  }
+  const void* nul = std::memchr(f->buf, 0, f->len);
+  f->nulat = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - f->buf) : f->len;
   return true;
 }
 
-// Ctrl-Z at buf[pos]: nothing from here on is text.
-void stop_at_ctrl_z(TextFile* f) {
-  f->at_end = true;
-  f->len = f->pos;
+// Whether buf[from, from + n) holds a NUL; from is at or after pos.
+bool nul_in(TextFile* f, std::size_t from, std::size_t n) {
+  if (f->nulat < from) {
+    const void* nul = std::memchr(f->buf + from, 0, f->len - from);
+    f->nulat = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - f->buf) : f->len;
+  }
+  return f->nulat < from + n;
+}
+
+// Appends n bytes to the line being put together, keeping at most keep.
+bool line_add(TextFile* f, std::size_t* have, const unsigned char* p, std::size_t n, std::size_t keep) {
+  if (*have + n > keep) n = keep > *have ? keep - *have : 0;
+  if (*have + n > f->linecap) {
+    std::size_t cap = std::max<std::size_t>(*have + n, 2 * f->linecap);
+    char* grown = static_cast<char*>(std::realloc(f->line, cap));
+    if (!grown) {
+      file_fail(ENOMEM);
+      f->failed = true;
+      return false;
+    }
+    f->line = grown;
+    f->linecap = cap;
+  }
+  std::memcpy(f->line + *have, p, n);
+  *have += n;
+  return true;
 }
 
 }  // namespace
@@ -105,7 +138,9 @@ TextFile* text_open(const char* name, const char* mode) {
   f->failed = false;
   f->at_end = false;
   f->base = base;
-  f->pos = f->len = 0;
+  f->pos = f->len = f->nulat = 0;
+  f->line = nullptr;
+  f->linecap = 0;
   return f;
 }
 
@@ -114,20 +149,16 @@ std::size_t text_getn(char* out, int size, TextFile* f) {
   std::size_t n = 0, limit = static_cast<std::size_t>(size) - 1;
   while (n < limit && fill(f)) {
     const unsigned char* p = f->buf + f->pos;
-    // The first line feed, carriage return or Ctrl-Z: three scans of the
-    // library's memchr beat one loop over the bytes.
+    // The first line feed or carriage return (the buffer holds no Ctrl-Z):
+    // two scans of the library's memchr beat one loop over the bytes.
     std::size_t lim = std::min(f->len - f->pos, limit - n), k = lim;
-    for (int c : {int('\n'), int('\r'), int(kCtrlZ)})
+    for (int c : {int('\n'), int('\r')})
       if (const void* at = std::memchr(p, c, k)) k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p);
     std::memcpy(out + n, p, k);
     n += k;
     f->pos += k;
     if (k == lim) continue;  // buffer used up, or the piece is full
     unsigned char c = p[k];
-    if (c == kCtrlZ) {
-      stop_at_ctrl_z(f);
-      break;
-    }
     f->pos++;
     if (c == '\n') {
       out[n++] = '\n';
@@ -143,6 +174,49 @@ std::size_t text_getn(char* out, int size, TextFile* f) {
   }
   if (n) out[n] = 0;
   return n;
+}
+
+const char* text_line(TextFile* f, std::size_t max, std::size_t* len, bool* nul) {
+  *len = 0;
+  *nul = false;
+  if (!f || f->writing || !fill(f)) return nullptr;
+  // Most lines lie whole in the buffer.
+  const unsigned char* p = f->buf + f->pos;
+  std::size_t from = f->pos, avail = f->len - f->pos;
+  if (const void* at = std::memchr(p, '\n', avail)) {
+    std::size_t k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p), n = k;
+    if (n > 0 && p[n - 1] == '\r') n--;
+    f->pos += k + 1;
+    *len = std::min(n, max);
+    *nul = nul_in(f, from, *len);
+    return reinterpret_cast<const char*>(p);
+  }
+  // The line goes on past the buffer (or is the last, without an end): put
+  // together from the pieces, two bytes more than max kept, enough to tell
+  // a carriage return before the line feed from the line's own text.
+  const std::size_t keep = max + 2 > max ? max + 2 : max;
+  std::size_t have = 0;
+  bool ended = false;
+  for (;;) {
+    p = f->buf + f->pos;
+    avail = f->len - f->pos;
+    const void* at = std::memchr(p, '\n', avail);
+    std::size_t k = at ? static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p) : avail;
+    if (!line_add(f, &have, p, k, keep)) return nullptr;
+    f->pos += k;
+    if (at) {
+      f->pos++;
+      ended = true;
+      break;
+    }
+    if (!fill(f)) break;
+  }
+  if (f->failed) return nullptr;
+  std::size_t n = have;
+  if (ended && n > 0 && n < keep && f->line[n - 1] == '\r') n--;
+  *len = std::min(n, max);
+  *nul = std::memchr(f->line, 0, *len) != nullptr;
+  return f->line;
 }
 
 char* text_gets(char* out, int size, TextFile* f) { return text_getn(out, size, f) ? out : nullptr; }
@@ -209,6 +283,7 @@ int text_close(TextFile* f) {
   if (!f) return -1;
   bool ok = !f->writing || flush(f);
   ok = file_close(f->fd) == 0 && ok && !f->failed;
+  std::free(f->line);
   std::free(f);
   return ok ? 0 : -1;
 }

@@ -146,6 +146,9 @@ inline int Dbfbof() { return Bofflag; }
 std::int32_t Dbfreccount();
 std::int32_t Dbfcount();
 std::int32_t Dbfrecno();
+// The current table's record length (its deletion flag included), 0 when
+// none is open.
+inline int Dbfreclen() { return Curarea ? Curarea->header.reclen : 0; }
 
 // A record is loaded by 16-byte moves, each ending at or before the end
 // of its field, so that the NUL after each value is never written over.
@@ -265,6 +268,11 @@ int Dbstruct(DbStruct** out);
 void Dbstruct_free(DbStruct** s);
 void Dbfblank();
 void Dbfappend();
+// Appends a record given as its bytes (reclen of them, laid out as
+// Dbfrecord's), which then are the values (while Dbfbulk is on the values
+// are left as they are); the first byte, the deletion flag, is written as
+// a blank: an append adds a live record.
+void Dbfappendrec(const char* rec);
 // Appends of the current area collect in memory and reach the file in large
 // writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
 // no one else reads meanwhile (a new table before it takes its name):

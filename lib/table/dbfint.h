@@ -76,6 +76,8 @@ void dbf_writecount(std::int32_t count, const char* who);
 
 // Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
 void dbf_bulkappend(WorkArea* a);
+// The same for a record given as its bytes.
+void dbf_bulkappendrec(WorkArea* a, const char* rec);
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);

@@ -16,9 +16,39 @@ struct DbfCond {
   int op;
   int field;   // index from 0, or kRecno, or kNoName
   Dstr value;
+  Dstr folded;  // "{": the value in upper case, as the search compares it
+  std::size_t foldedlen;
 };
 
 namespace {
+
+// Upper case of every byte, the letter case as UPCHAR has it: the search
+// of "{" looks letters up here instead of calling it for each.
+struct Fold {
+  unsigned char up[256];
+  Fold() {
+    for (int c = 0; c < 256; c++) up[c] = static_cast<unsigned char>(UPCHAR(c));
+  }
+};
+const Fold fold;
+
+// Whether pattern (already in upper case, m > 0 bytes) occurs in text, up
+// to text's first NUL or its n bytes, letter case aside. The first byte of
+// the pattern is looked for before the rest is compared.
+bool occurs(const unsigned char* text, std::size_t n, const unsigned char* pattern, std::size_t m) {
+  const unsigned char first = pattern[0];
+  for (std::size_t i = 0; i + m <= n; i++) {
+    unsigned char c = text[i];
+    if (fold.up[c] != first) {
+      if (c == 0) return false;  // the text ends here
+      continue;
+    }
+    std::size_t k = 1;
+    while (k < m && fold.up[text[i + k]] == pattern[k]) k++;
+    if (k == m) return true;
+  }
+  return false;
+}
 
 enum { kNone, kEq, kNe, kGt, kGe, kLt, kLe, kIn };
 constexpr int kRecno = -1;
@@ -54,12 +84,25 @@ void parse(const WorkArea* a, const char* text, DbfCond* c) {
     STRCPY(&c->value, s + j + oplen);
     s[j] = '\0';
     c->field = field_index(a, s);
+    if (c->op == kIn && c->value) {
+      STRCPY(&c->folded, c->value);
+      for (char* p = c->folded; *p; p++) *p = static_cast<char>(fold.up[static_cast<unsigned char>(*p)]);
+      c->foldedlen = std::strlen(c->folded);
+    }
   }
   STRFREE(&s);
 }
 
 bool holds(const WorkArea* a, const DbfCond& c) {
   if (c.op == kNone || c.field == kNoName) return false;
+  if (c.op == kIn && c.field >= 0) {
+    // The value is sought in the field's text (up to a NUL in it, as in
+    // any text) from its first character.
+    if (!c.folded) return false;
+    const FieldDesc& f = a->fields[c.field];
+    return occurs(reinterpret_cast<const unsigned char*>(f.value), f.length,
+                  reinterpret_cast<const unsigned char*>(c.folded), c.foldedlen);
+  }
   const char* text;
   char number[16];
   bool numeric = true;
@@ -90,7 +133,10 @@ int Dbfacceptall(const char*) { return 1; }
 int (*Dbfuserfilter)(const char* text) = Dbfacceptall;
 
 void dbf_freefilter(WorkArea* a) {
-  for (int i = 0; i < a->nconds; i++) STRFREE(&a->conds[i].value);
+  for (int i = 0; i < a->nconds; i++) {
+    STRFREE(&a->conds[i].value);
+    STRFREE(&a->conds[i].folded);
+  }
   mem_free(a->conds);
   a->conds = nullptr;
   a->nconds = 0;

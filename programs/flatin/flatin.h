@@ -24,5 +24,7 @@ bool read_description(InDescription* d);
 // is built under a temporary name and takes its own name at the end.
 long load(const InDescription& d, const std::string& textname, const std::string& table);
 
-// A cut numeric text fitted to a field of width and decimals.
-void fit_number(std::string* text, int width, int decimals);
+// The numeric text of len bytes (a column of a line) fitted to a field of
+// width and decimals: exactly width bytes at out. False when the number
+// is wider than the field, which then holds its first width characters.
+bool fit_number(const char* text, std::size_t len, int width, int decimals, char* out);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/bar.h"
 #include "common/names.h"
@@ -10,12 +11,16 @@
 #include "flatin/flatin.h"
 #include "platform/files.h"
 #include "screen/dialogs.h"
+#include "support/bytes.h"
 #include "support/dstr.h"
 #include "support/errors.h"
 #include "support/memory.h"
 #include "table/dbf.h"
 
 namespace {
+
+// The widest numeric field a table holds.
+constexpr std::size_t kMaxNumber = 255;
 
 [[noreturn]] void failed(const char* what, const std::string& name, int err) {
   std::string msg = std::string("flatin - ") + what + name;
@@ -27,53 +32,118 @@ std::int64_t size_of(const std::string& name) {
   return stat(dos_path(name.c_str()).c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-// Reads one line whole into buf (room for size - 1 characters), without
-// its line end: what does not fit is read and dropped. Its length, or -1
-// at the end of the text.
-long read_line(TextFile* in, char* buf, int size, const std::string& name) {
-  std::size_t n = text_getn(buf, size, in);
-  if (n == 0) {
-    if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
-    return -1;
+// One field of the new table as a line gives it: its columns in the line,
+// its place in the record, and for a numeric field its decimals.
+struct Cut {
+  std::size_t pos, width;  // columns, from 0
+  std::size_t at;          // in the record
+  bool numeric;
+  int decimals;
+};
+
+// The cuts of the rows (filler and text-less rows take none; a text-less
+// field stays blank), for the new table, now current.
+std::vector<Cut> plan(const InDescription& d) {
+  std::vector<Cut> cuts;
+  long pos = 0;
+  int shift = 0;
+  for (std::size_t i = 0; i < d.rows.size(); i++) {
+    const InRow& r = d.rows[i];
+    if (r.filler) {
+      shift--;
+      pos += r.filler;
+      continue;
+    }
+    if (r.textless) continue;
+    int field = static_cast<int>(i) + 1 + shift;
+    Getfld(nullptr, field);
+    cuts.push_back({static_cast<std::size_t>(pos), fldlen, static_cast<std::size_t>(Fldoffset(field)),
+                    fldtype == 'N', flddec});
+    pos += fldlen;
   }
-  if (n > 0 && buf[n - 1] == '\n') {
-    buf[n - 1] = '\0';
-    return static_cast<long>(n - 1);
+  return cuts;
+}
+
+// Cuts a line (len bytes) into the fields of the record rec: each field's
+// text is the line's bytes from its column for its width (fewer at the
+// line's end, none past it, and none from a NUL on), blanks after it; a
+// numeric one fitted to its field.
+void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, bool nul, char* rec) {
+  for (const Cut& c : cuts) {
+    std::size_t n = c.pos < len ? std::min(c.width, len - c.pos) : 0;
+    const char* text = line + (c.pos < len ? c.pos : len);
+    if (nul && n)
+      if (const void* z = std::memchr(text, 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - text);
+    char* to = rec + c.at;
+    if (c.numeric) {
+      // A number wider than its field keeps its first digits, as any text
+      // too long for its field does.
+      fit_number(text, n, static_cast<int>(c.width), c.decimals, to);
+    } else {
+      copy_bytes(to, text, n);
+      fill_bytes(to + n, ' ', c.width - n);
+    }
   }
-  std::string rest(static_cast<std::size_t>(size), '\0');
-  for (std::size_t k; (k = text_getn(rest.data(), size, in)) > 0;)
-    if (rest[k - 1] == '\n') break;
-  if (text_failed(in)) failed("Ошибка чтения файла ", name, file_error());
-  return static_cast<long>(n);
 }
 
 }  // namespace
 
-void fit_number(std::string* text, int width, int decimals) {
-  text->push_back('\0');  // NUMNORM and ALLTRIM edit in place
-  char* t = text->data();
-  NUMNORM(t);
-  ALLTRIM(t);
+bool fit_number(const char* text, std::size_t len, int width, int decimals, char* out) {
+  // Normalised: a leading "-" stays; the "0", "+" and blanks after it go;
+  // with a "." in it, trailing zeros and then a trailing "." go; then the
+  // blanks at its end. What is left is the sign and the body [i, e).
+  const bool minus = len > 0 && text[0] == '-';
+  std::size_t i = minus, e = len;
+  while (i < e && (text[i] == '0' || text[i] == '+' || text[i] == ' ')) i++;
+  // One pass: the first point, and whether a digit other than zero stands
+  // before it, and where the first one after it stands.
+  std::size_t point = e, after = e;
+  bool before = false;
+  for (std::size_t k = i; k < e; k++) {
+    char c = text[k];
+    if (c == '.' && point == e) point = k;
+    else if (c >= '1' && c <= '9' && point == e) before = true;
+    else if (c >= '1' && c <= '9' && after == e) after = k;
+  }
+  if (point < e) {
+    while (e > i && text[e - 1] == '0') e--;
+    if (e > i && text[e - 1] == '.') e--;
+  }
+  while (e > i && text[e - 1] == ' ') e--;
+  if (point > e) point = e;
+  if (after >= e) after = len;
+
   // Zero is stored blank, as "0.00" is: also when a sign is left of it
-  // ("-0", "-0.00", "-0.5" without decimals), never as a lone "-".
-  std::size_t li = std::strcspn(t, ".");
-  bool digit = false;
-  for (std::size_t i = 0; t[i] && !digit; i++)
-    digit = t[i] >= '1' && t[i] <= '9' && (i < li || i <= li + static_cast<std::size_t>(decimals));
-  if (ISZERO(t) || !digit) {
-    text->assign(static_cast<std::size_t>(width), ' ');
-    return;
+  // ("-0", "-0.00", "-0.5" without decimals), never as a lone "-". (Only
+  // blanks, zeros and points are no digit either.)
+  const std::size_t dec = decimals > 0 ? static_cast<std::size_t>(decimals) : 0;
+  if (!before && !(after < len && after - point <= dec)) {
+    fill_bytes(out, ' ', static_cast<std::size_t>(width));
+    return true;
   }
   // The integer part, then the fraction cut or padded to the decimals;
-  // blanks on the left up to the width (a longer text stays whole).
-  std::string fit(t, li);
-  if (decimals > 0) {
-    const char* frac = t[li] == '.' ? t + li + 1 : "";
-    std::size_t lf = std::min(std::strlen(frac), static_cast<std::size_t>(decimals));
-    fit.append(1, '.').append(frac, lf).append(static_cast<std::size_t>(decimals) - lf, '0');
+  // blanks on the left up to the width, the first width characters of a
+  // longer text.
+  const std::size_t ints = point - i;
+  const std::size_t fraction = point < e ? std::min(e - point - 1, dec) : 0;
+  const std::size_t m = minus + ints + (dec ? 1 + dec : 0);
+  const std::size_t w = static_cast<std::size_t>(width);
+  char wide[2 * kMaxNumber + 4];
+  char* to = m > w ? wide : out + (w - m);
+  if (m < w) fill_bytes(out, ' ', w - m);
+  if (m > sizeof wide) return false;  // no field is that wide
+  char* p = to;
+  if (minus) *p++ = '-';
+  copy_bytes(p, text + i, ints);
+  p += ints;
+  if (dec) {
+    *p++ = '.';
+    copy_bytes(p, text + point + 1, fraction);
+    fill_bytes(p + fraction, '0', dec - fraction);
   }
-  if (static_cast<int>(fit.size()) < width) fit.insert(0, static_cast<std::size_t>(width) - fit.size(), ' ');
-  text->swap(fit);
+  if (m <= w) return true;
+  copy_bytes(out, wide, w);
+  return false;
 }
 
 long load(const InDescription& d, const std::string& textname, const std::string& table) {
@@ -102,38 +172,20 @@ long load(const InDescription& d, const std::string& textname, const std::string
   std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
   bar.scale = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
 
-  int size = static_cast<int>(d.width) + 32;
-  std::string buf(static_cast<std::size_t>(size), '\0');
-  std::string text;
+  // A line is taken up to the described width and 31 characters more;
+  // the rest of a longer one is dropped.
+  const std::size_t most = static_cast<std::size_t>(d.width) + 31;
+  std::vector<Cut> cuts = plan(d);
+  std::string rec(static_cast<std::size_t>(Dbfreclen()), ' ');
   long count = 0;
-  for (long linelen; (linelen = read_line(in, buf.data(), size, textname)) >= 0;) {
-    const char* line = buf.data();
-    long pos = 0;
-    int shift = 0;
-    Dbfblank();
-    for (std::size_t i = 0; i < d.rows.size(); i++) {
-      const InRow& r = d.rows[i];
-      if (r.filler) {
-        shift--;
-        pos += r.filler;
-        continue;
-      }
-      if (r.textless) continue;
-      int field = static_cast<int>(i) + 1 + shift;
-      Getfld(nullptr, field);
-      long w = fldlen;
-      const char* cut = line + (pos < linelen ? pos : linelen);  // Putfld takes at most w
-      if (fldtype == 'N') {
-        text.assign(cut, static_cast<std::size_t>(pos >= linelen ? 0 : std::min(w, linelen - pos)));
-        fit_number(&text, static_cast<int>(w), flddec);
-        cut = text.c_str();
-      }
-      Putfld(nullptr, field, cut);
-      pos += w;
-    }
-    Dbfappend();
+  std::size_t len;
+  bool nul;
+  while (const char* line = text_line(in, most, &len, &nul)) {
+    cut_line(cuts, line, len, nul, rec.data());
+    Dbfappendrec(rec.data());
     bar_show(&bar, ++count);
   }
+  if (text_failed(in)) failed("Ошибка чтения файла ", textname, file_error());
   text_close(in);
   Dbf_close(nullptr);
   rename_over(building, table);

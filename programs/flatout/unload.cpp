@@ -14,6 +14,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "screen/dialogs.h"
+#include "support/bytes.h"
 #include "support/errors.h"
 #include "support/memory.h"
 #include "table/dbf.h"
@@ -111,21 +112,6 @@ Layout layout(const std::vector<Piece>& pieces) {
   return l;
 }
 
-// Copies n bytes in moves of a size known when compiled: the few dozen
-// bytes of a field cost less so than through the library's copy.
-inline void copy(char* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);  // the last, overlapping
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < n; i++) to[i] = from[i];
-  }
-}
-
 // A numeric field trimmed and padded on the left with "0" to its width.
 // The zeros go in moves of 16, which may pass the field's end: the line's
 // room has kSlack bytes more.
@@ -136,7 +122,7 @@ char* put_number(char* to, const char* v, std::size_t len) {
   while (a < b && v[a] == ' ') a++;
   while (b > a && v[b - 1] == ' ') b--;
   for (std::size_t i = 0; i < len - (b - a); i += 16) std::memcpy(to + i, zeros, 16);
-  copy(to + len - (b - a), v + a, b - a);
+  copy_bytes(to + len - (b - a), v + a, b - a);
   return to + len;
 }
 
@@ -144,8 +130,8 @@ char* put_number(char* to, const char* v, std::size_t len) {
 char* make_line(const Layout& l, const char* rec, char* to) {
   for (const Step& s : l.steps) {
     switch (s.kind) {
-      case Step::blanks: std::memset(to, ' ', s.len); to += s.len; break;
-      case Step::bytes: copy(to, rec + s.from, s.len); to += s.len; break;
+      case Step::blanks: fill_bytes(to, ' ', s.len); to += s.len; break;
+      case Step::bytes: copy_bytes(to, rec + s.from, s.len); to += s.len; break;
       case Step::number: to = put_number(to, rec + s.from, s.len); break;
     }
   }
