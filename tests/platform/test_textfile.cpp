@@ -191,7 +191,7 @@ TEST(TextFile, FailuresShow) {
 
     f = text_open("/dev/full", "w");
     ASSERT_NE(f, nullptr);
-    std::string big(200000, 'x');
+    std::string big(1000000, 'x');  // more than the buffer holds
     EXPECT_FALSE(text_write(f, big.data(), big.size()));
     EXPECT_TRUE(text_failed(f));
     EXPECT_FALSE(text_puts(f, "more"));
