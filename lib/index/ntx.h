@@ -46,6 +46,13 @@ struct Ntobl {
   bool exact;                  // the last Ntxgorec found its entry
   bool repairing;
   char* ekey;                  // scratch: a current entry's key with a NUL
+  char* block;                 // pages read together while reading in order
+  std::int64_t blockat;        // file offset of block[0]
+  std::int64_t blocklen;       // bytes held; 0: none
+  std::int64_t lastread;       // offset of the page read last
+  Ntobl* ahead;                // a walk forward: the cursor that finds the
+  std::int32_t* aheadrecs;     // records ahead, and their numbers
+  std::int32_t aheadcap;
 };
 
 // Opening and closing (the current area's chain).

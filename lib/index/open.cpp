@@ -34,6 +34,8 @@ Ntobl* descriptor() {
 }
 
 void release(Ntobl* d) {
+  ntx_ahead_free(d);
+  ntx_block_free(d);
   ntx_nodes_free(d);
   STRFREE(&d->name);
   STRFREE(&d->key);

@@ -32,3 +32,31 @@ inline void fill_bytes(char* to, char c, std::size_t n) {
     for (std::size_t i = 0; i < n; i++) to[i] = c;
   }
 }
+
+// Whether n bytes at a and b are the same.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Copies the bytes of a text up to its first NUL, n at most; how many.
+inline std::size_t copy_text(char* to, const char* from, std::size_t n) {
+  constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long w;
+    std::memcpy(&w, from + i, 8);
+    if ((w - ones) & ~w & highs) break;  // a NUL among them
+    std::memcpy(to + i, &w, 8);
+  }
+  for (; i < n && from[i]; i++) to[i] = from[i];
+  return i;
+}

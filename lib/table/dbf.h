@@ -49,6 +49,7 @@ struct FieldDesc {
 struct DbfCond;  // a parsed filter condition (filter.cpp)
 struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
 struct DbfChunk;  // one move that loads a record into the values (below)
+struct DbfBatch;  // records fetched ahead for a walk in key order (dbfint.h)
 
 // One open table.
 struct WorkArea {
@@ -92,6 +93,7 @@ struct WorkArea {
   std::int64_t bulkpos;   // file position of bulk[0]
   char* image;            // reclen bytes: the record Dbfrecord builds from
                           // the values when recptr is null
+  DbfBatch* batch;        // or null
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots

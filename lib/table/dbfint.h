@@ -74,6 +74,21 @@ void dbf_commit(const char* who);
 // past the records kept.
 void dbf_writecount(std::int32_t count, const char* who);
 
+// Records fetched ahead for a walk in key order (batch.cpp). The index
+// engine asks how many to name (dbf_batch_want; the number grows while a
+// walk uses each batch up in order), then names them in the order the
+// walk will load them (dbf_batch_fetch, for the current area); loading
+// record n then takes it from the batch when it is the next one there
+// (dbf_batch_take: null otherwise, and a record named out of order ends
+// the batch). Any change of the file through an area drops its batch and
+// those of the other areas on the file.
+std::int32_t dbf_batch_want(WorkArea* a);
+void dbf_batch_fetch(const std::int32_t* recnos, std::int32_t n);
+char* dbf_batch_take(WorkArea* a, std::int32_t n);
+bool dbf_batch_holds(const WorkArea* a, std::int32_t n);  // n is the next one
+void dbf_batch_drop(WorkArea* a);
+void dbf_batch_free(WorkArea* a);
+
 // Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
 void dbf_bulkappend(WorkArea* a);
 // The same for a record given as its bytes.

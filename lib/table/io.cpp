@@ -90,4 +90,5 @@ void dbf_rareset(WorkArea* a) {
   a->rafill = 0;
   a->raplain = 0;
   a->recptr = nullptr;
+  dbf_batch_drop(a);
 }

@@ -62,7 +62,10 @@ void Dbfread() {
   }
   std::int32_t n = a->recno;
   if (n < 1 || n > count) return;  // nothing to load
-  char* rec = dbf_current(a);
+  // A batch fetched ahead hands out its records in turn, also those the
+  // window happens to hold.
+  char* rec = a->batch ? dbf_batch_take(a, n) : nullptr;
+  if (!rec) rec = dbf_current(a);
   if (!rec) {
     if (!fill_window(a, n)) return;
     rec = dbf_current(a);
