@@ -2,6 +2,7 @@
 // it to the table engine, which fetches them together (its batch, see
 // table/batch.cpp): the walk then loads each from memory. The entries are
 // found by a second cursor, a copy of the walk's path, stepped forward.
+#include <algorithm>
 #include <cstring>
 
 #include "index/ntxint.h"
@@ -67,8 +68,19 @@ void ntx_ahead(Ntobl* ix, std::int32_t first) {
   if (want > 1) {
     Ntobl* c = cursor(ix);
     try {
-      while (n < want && c->node && ntx_step(c, 1, "Ntxskip - Ошибка чтения узла..."))
+      while (n < want && c->node) {
+        // The rest of a leaf at once; a step for what lies beyond it.
+        Uzel* u = c->node;
+        if (ntx_leaf(u) && u->pos + 1 < u->n) {
+          int last = std::min<int>(u->n - 1, u->pos + (want - n));
+          for (int p = u->pos + 1; p <= last; p++)
+            ix->aheadrecs[n++] = static_cast<std::int32_t>(e_recno(ntx_entry(u->page, p + 1)));
+          u->pos = static_cast<std::int16_t>(last);
+          continue;
+        }
+        if (!ntx_step(c, 1, "Ntxskip - Ошибка чтения узла...")) break;
         ix->aheadrecs[n++] = static_cast<std::int32_t>(e_recno(ntx_cur_entry(c->node)));
+      }
     } catch (NtxDamage&) {
       // The walk meets the damage itself when it gets there.
     }

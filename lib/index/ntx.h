@@ -38,6 +38,8 @@ struct Ntobl {
   // Kept by the index engine on top of the above.
   NtxKeyPart* kparts;          // parts resolved against the table's fields
   int nkparts;
+  bool userkey;                // a part is the application's: keys of the
+                               // loaded record are taken as they are
   int keysize;                 // from the header
   int maxkeys;
   Uzel* top;                   // root level; the chain has one node per level

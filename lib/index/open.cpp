@@ -113,6 +113,7 @@ const char* Ntxuse(const char* file, const char* expr) {
   ix->parts = parts;
   ix->kparts = kp;
   ix->nkparts = nkp;
+  ix->userkey = ntx_has_userpart(kp, nkp);
   ix->keysize = keylen;
   key_buffer(ix);
   ix->ekey = static_cast<char*>(mem_alloc(keylen + 1, "Ntxuse-Key:"));
@@ -243,6 +244,7 @@ void ntx_reopen(Ntobl* ix, const char* expr) {
   ix->parts = parts;
   ix->kparts = kp;
   ix->nkparts = nkp;
+  ix->userkey = ntx_has_userpart(kp, nkp);
   if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
   key_buffer(ix);
   // The key of the loaded record by the new parts, and the position on it.

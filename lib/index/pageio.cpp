@@ -129,7 +129,7 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
 }
 
 void ntx_check_loaded(Ntobl* ix) {
-  if (!ix->entry || ntx_has_userpart(ix->kparts, ix->nkparts)) return;
+  if (!ix->entry || ix->userkey) return;
   if (!same_bytes(ix->key, e_key(ix->entry), static_cast<std::size_t>(ix->keysize))) throw NtxDamage{};
 }
 

@@ -3,11 +3,11 @@
 // large pieces, into one block in the order named, so that the walk then
 // loads each record from memory instead of reading it on its own.
 //
-// Memory: the block holds at most kBatchBytes of records (and their
-// numbers), and one piece of kPiece bytes is read at a time; together
-// about 70 MB at most, whatever the table's size. A batch starts small and
-// grows each time a walk has used one up in order, so that a step or two
-// in a form costs no more than the reads it always cost.
+// Memory: a batch holds at most kBatchBytes, its records and their
+// numbers together, and one piece of kPiece bytes is read at a time: 65 MB
+// at most, whatever the table's size. A batch starts small and grows each
+// time a walk has used one up in order, so that a step or two in a form
+// costs no more than the reads it always cost.
 #include <algorithm>
 #include <cstring>
 
@@ -24,6 +24,10 @@ constexpr std::size_t kBatchBytes = std::size_t(64) << 20;
 constexpr std::size_t kPiece = std::size_t(1) << 20;
 constexpr std::int32_t kFirstBatch = 64;
 constexpr std::int32_t kGrowth = 16;
+// A walk that has used up a batch of this many goes on through the table:
+// the next batch is as large as it may be (every batch of many records
+// reads most of the file).
+constexpr std::int32_t kLongWalk = 1024;
 
 // Fewer records than this in a batch are read one by one (with their
 // neighbours in the file when they lie close): a read of every piece
@@ -32,23 +36,16 @@ constexpr std::int32_t kScattered = 2048;
 
 }  // namespace
 
-struct DbfBatch {
-  std::int32_t cap;        // records the buffers hold
-  std::int32_t n, at;      // records held; the next one to hand out
-  std::int32_t next;       // size of the next batch
-  std::int32_t* recnos;    // in the order named; below 0: not read
-  struct Place {
-    std::int32_t at, recno;
-  } * order;               // positions sorted by piece of the file (scratch)
-  char* bytes;             // n records of reclen, kDbfMove bytes before
-  char* piece;             // kPiece bytes
-};
 
 namespace {
 
+// The buffers are large and written at once: large pages spare most of
+// the faults of their first writes.
 template <class T>
 T* grown(T* p, std::size_t n, const char* label) {
-  return static_cast<T*>(mem_resize(p, n * sizeof(T), label));
+  T* q = static_cast<T*>(mem_resize(p, n * sizeof(T), label));
+  pages_large(q, n * sizeof(T));
+  return q;
 }
 
 // Room for n records.
@@ -77,7 +74,7 @@ void sort_by_place(WorkArea* a, DbfBatch* b, std::int32_t count) {
   for (std::int32_t i = 0; i < b->n; i++) starts[static_cast<std::size_t>(b->recnos[i] - 1) / per + 1]++;
   for (std::size_t p = 1; p <= pieces; p++) starts[p] += starts[p - 1];
   for (std::int32_t i = 0; i < b->n; i++)
-    b->order[starts[static_cast<std::size_t>(b->recnos[i] - 1) / per]++] = DbfBatch::Place{i, b->recnos[i]};
+    b->order[starts[static_cast<std::size_t>(b->recnos[i] - 1) / per]++] = DbfBatchPlace{i, b->recnos[i]};
   mem_free(starts);
   // Within a piece the records are read from one buffer; their order
   // there matters only to find the piece's first and last.
@@ -88,7 +85,7 @@ void sort_by_place(WorkArea* a, DbfBatch* b, std::int32_t count) {
 // does not bring (a file cut short meanwhile) are marked not read.
 void read_piece(WorkArea* a, DbfBatch* b, std::int32_t from, std::int32_t to) {
   const std::size_t reclen = a->header.reclen;
-  const DbfBatch::Place* o = b->order;
+  const DbfBatchPlace* o = b->order;
   std::int32_t lo = o[from].recno, hi = lo;
   for (std::int32_t k = from + 1; k < to; k++) {
     lo = std::min(lo, o[k].recno);
@@ -117,9 +114,11 @@ std::int32_t dbf_batch_want(WorkArea* a) {
     a->batch->next = kFirstBatch;
   }
   DbfBatch* b = a->batch;
-  const std::int32_t most = static_cast<std::int32_t>(std::max<std::size_t>(1, kBatchBytes / a->header.reclen));
+  const std::size_t each = a->header.reclen + sizeof(std::int32_t) + sizeof(DbfBatchPlace);
+  const std::int32_t most = static_cast<std::int32_t>(std::max<std::size_t>(1, kBatchBytes / each));
   // A batch used up in order: the walk goes on, the next one is larger.
-  if (b->n > 0 && b->at == b->n) b->next = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(b->next) * kGrowth, most));
+  if (b->n > 0 && b->at == b->n)
+    b->next = b->next >= kLongWalk ? most : static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(b->next) * kGrowth, most));
   b->n = b->at = 0;
   return std::min(b->next, most);
 }
@@ -149,7 +148,7 @@ void dbf_batch_fetch(const std::int32_t* recnos, std::int32_t n) {
     if (b->n < kScattered) {
       // Within the piece, in record order: runs of records close together.
       std::sort(b->order + from, b->order + to,
-                [](const DbfBatch::Place& x, const DbfBatch::Place& y) { return x.recno < y.recno; });
+                [](const DbfBatchPlace& x, const DbfBatchPlace& y) { return x.recno < y.recno; });
       for (std::int32_t s = from; s < to;) {
         std::int32_t e = s + 1;
         while (e < to && b->order[e].recno - b->order[e - 1].recno <= 8) e++;
@@ -163,26 +162,17 @@ void dbf_batch_fetch(const std::int32_t* recnos, std::int32_t n) {
   }
 }
 
-char* dbf_batch_take(WorkArea* a, std::int32_t n) {
+char* dbf_batch_other(WorkArea* a, std::int32_t n) {
   DbfBatch* b = a->batch;
-  if (!b || b->at >= b->n) return nullptr;
   if (b->recnos[b->at] == -n) {  // named but not read
     b->at++;
     return nullptr;
   }
-  if (b->recnos[b->at] != n) {
-    // The walk went elsewhere: this batch is done with, and the next
-    // starts small again.
-    b->n = b->at = 0;
-    b->next = kFirstBatch;
-    return nullptr;
-  }
-  return b->bytes + static_cast<std::size_t>(b->at++) * a->header.reclen;
-}
-
-bool dbf_batch_holds(const WorkArea* a, std::int32_t n) {
-  const DbfBatch* b = a->batch;
-  return b && b->at < b->n && (b->recnos[b->at] == n || b->recnos[b->at] == -n);
+  // The walk went elsewhere: this batch is done with, and the next starts
+  // small again.
+  b->n = b->at = 0;
+  b->next = kFirstBatch;
+  return nullptr;
 }
 
 void dbf_batch_drop(WorkArea* a) {

@@ -87,7 +87,7 @@ void Dbfread() {
 namespace {
 
 void place(std::int32_t n) {
-  std::int32_t count = Dbfreccount();
+  std::int32_t count = dbf_count(Curarea);
   if (n <= 0) {
     Bofflag = 1;
     n = 1;
