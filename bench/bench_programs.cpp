@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     Dbfappend();
   }
   Dbf_close(nullptr);
+  benchutil::as_if_read_from_disk("bench.dbf");
   // The load's description: the export's fields again.
   benchutil::load_description();
 

@@ -52,6 +52,19 @@ inline void fill(int i, long code) {
   Putfld("", 5, buf);
 }
 
+// A table written a record at a time is left in the page cache in small
+// pieces, slower to read than a file read from the disk. It is written out
+// and dropped from the cache; a first read brings it back the way a file
+// read from the disk comes.
+inline void as_if_read_from_disk(const char* file) {
+  int fd = open(file, O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::exit(1);
+  static char buf[1 << 20];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+  close(fd);
+}
+
 // What a process took: its time and its peak resident memory.
 struct Run {
   double seconds;

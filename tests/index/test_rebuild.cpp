@@ -140,12 +140,14 @@ TEST_F(Rebuild, SpilledRunsGiveTheSameFile) {
   EXPECT_EQ(here, (std::vector<std::string>{"A.ntx", "B.ntx", "T.dbf"}));
 }
 
+// In place below a few thousand entries, by distribution into a second
+// copy above; entries of every size the moves take apart.
 TEST_F(Rebuild, SortMatchesAPlainSort) {
-  for (int es : {5, 14, 39}) {
+  for (int n : {3000, 20000})
+  for (int es : {5, 9, 14, 20, 39}) {
     for (int alphabet : {1, 2, 256}) {
       std::vector<unsigned char> a;
-      srand(es * alphabet);
-      const int n = 3000;
+      srand(es * alphabet + n);
       for (int i = 0; i < n * es; i++) a.push_back(static_cast<unsigned char>(rand() % alphabet));
       std::vector<std::string> want;
       for (int i = 0; i < n; i++) want.push_back(std::string(reinterpret_cast<char*>(&a[i * es]), es));
