@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/bytes.h"
 #include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
@@ -75,9 +76,11 @@ void dbf_bulkappend(WorkArea* a) {
   counted(a);
 }
 
+char* dbf_bulkslot(WorkArea* a) { return slot(a); }
+
 void dbf_bulkappendrec(WorkArea* a, const char* rec) {
   char* img = slot(a);
-  std::memcpy(img, rec, a->header.reclen);
+  if (rec != img) copy_bytes(img, rec, a->header.reclen);
   img[0] = ' ';
   counted(a);
 }

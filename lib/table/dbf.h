@@ -275,6 +275,11 @@ void Dbfappend();
 // are left as they are); the first byte, the deletion flag, is written as
 // a blank: an append adds a live record.
 void Dbfappendrec(const char* rec);
+// Room for the next record to append (reclen bytes, as Dbfappendrec takes
+// them): the place in the buffer of appends while Dbfbulk is on, so that a
+// record made there is appended without a copy. Its bytes are as they
+// were; it stays valid until the next append or the close.
+char* Dbfnewrec();
 // Appends of the current area collect in memory and reach the file in large
 // writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
 // no one else reads meanwhile (a new table before it takes its name):

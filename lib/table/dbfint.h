@@ -116,6 +116,7 @@ void dbf_batch_free(WorkArea* a);
 void dbf_bulkappend(WorkArea* a);
 // The same for a record given as its bytes.
 void dbf_bulkappendrec(WorkArea* a, const char* rec);
+char* dbf_bulkslot(WorkArea* a);  // where the next record goes
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);

@@ -56,6 +56,14 @@ void Dbfappend() {
   append_image(a);
 }
 
+char* Dbfnewrec() {
+  WorkArea* a = Curarea;
+  if (!a) return nullptr;
+  if (a->bulk) return dbf_bulkslot(a);
+  if (!a->image) a->image = static_cast<char*>(mem_alloc(a->header.reclen, "Dbfrecord:"));
+  return a->image;
+}
+
 void Dbfappendrec(const char* rec) {
   WorkArea* a = Curarea;
   if (!a || !rec) return;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -88,7 +89,58 @@ void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, b
 
 }  // namespace
 
+namespace {
+
+// The common column: as wide as its field, digits with the point where the
+// decimals put it (an export writes numbers so, zero-filled). Its fitted
+// form is the column with its leading zeros blanked (all blank for zero).
+bool fit_plain(const char* text, std::size_t len, int width, int decimals, char* out) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t point = decimals > 0 ? w - 1 - static_cast<std::size_t>(decimals) : w;
+  if (len != w || (decimals > 0 && (static_cast<std::size_t>(decimals) >= w || text[point] != '.'))) return false;
+  std::size_t lead;  // leading zeros, the point counted as one
+  bool zero;
+  if (std::endian::native == std::endian::little && w >= 8 && w <= 16) {
+    // The column as two words (overlapping when shorter than 16), the
+    // point made a zero, tested eight bytes at a time.
+    constexpr std::uint64_t zeros = 0x3030303030303030ull, highs = 0xF0F0F0F0F0F0F0F0ull;
+    std::uint64_t lo, hi;
+    std::memcpy(&lo, text, 8);
+    std::memcpy(&hi, text + w - 8, 8);
+    if (point < 8) lo = (lo & ~(0xFFull << (8 * point))) | (0x30ull << (8 * point));
+    if (point < w && point >= w - 8)
+      hi = (hi & ~(0xFFull << (8 * (point - (w - 8))))) | (0x30ull << (8 * (point - (w - 8))));
+    auto digits = [&](std::uint64_t x) { return (x & highs) == zeros && ((x + 0x0606060606060606ull) & highs) == zeros; };
+    if (!digits(lo) || !digits(hi)) return false;
+    std::uint64_t mlo = lo ^ zeros, mhi = hi ^ zeros;
+    zero = !mlo && !mhi;
+    lead = mlo ? static_cast<std::size_t>(__builtin_ctzll(mlo)) / 8
+               : mhi ? (w - 8) + static_cast<std::size_t>(__builtin_ctzll(mhi)) / 8 : w;
+  } else {
+    unsigned bad = 0, nonzero = 0;
+    for (std::size_t i = 0; i < w; i++) {
+      unsigned c = static_cast<unsigned char>(text[i]) - '0';
+      bad |= i != point && c > 9;
+      nonzero |= i != point && c != 0 && c <= 9;
+    }
+    if (bad) return false;
+    zero = !nonzero;
+    lead = 0;
+    while (lead < w && (text[lead] == '0' || lead == point)) lead++;
+  }
+  if (zero) {
+    fill_bytes(out, ' ', w);
+    return true;
+  }
+  copy_bytes(out, text, w);
+  fill_bytes(out, ' ', std::min(lead, point));
+  return true;
+}
+
+}  // namespace
+
 bool fit_number(const char* text, std::size_t len, int width, int decimals, char* out) {
+  if (fit_plain(text, len, width, decimals, out)) return true;
   // Normalised: a leading "-" stays; the "0", "+" and blanks after it go;
   // with a "." in it, trailing zeros and then a trailing "." go; then the
   // blanks at its end. What is left is the sign and the body [i, e).
@@ -176,13 +228,15 @@ long load(const InDescription& d, const std::string& textname, const std::string
   // the rest of a longer one is dropped.
   const std::size_t most = static_cast<std::size_t>(d.width) + 31;
   std::vector<Cut> cuts = plan(d);
-  std::string rec(static_cast<std::size_t>(Dbfreclen()), ' ');
+  const std::size_t reclen = static_cast<std::size_t>(Dbfreclen());
   long count = 0;
   std::size_t len;
   bool nul;
   while (const char* line = text_line(in, most, &len, &nul)) {
-    cut_line(cuts, line, len, nul, rec.data());
-    Dbfappendrec(rec.data());
+    char* rec = Dbfnewrec();  // made in place among the appends
+    fill_bytes(rec, ' ', reclen);
+    cut_line(cuts, line, len, nul, rec);
+    Dbfappendrec(rec);
     bar_show(&bar, ++count);
   }
   if (text_failed(in)) failed("Ошибка чтения файла ", textname, file_error());
