@@ -71,6 +71,8 @@ Pair best(const std::vector<std::string>& work, const std::vector<std::string>& 
 
 void report(const std::string& name, const std::string& anchor, const Pair& p, long lines) {
   figure(name + "_vs_" + anchor, p.work.seconds / p.anchor.seconds, "ratio");
+  figure(name + "_time", p.work.seconds * 1000, "ms");
+  figure(name + "_" + anchor + "_time", p.anchor.seconds * 1000, "ms");
   figure(name + "_lines", lines / p.work.seconds, "lines/s");
   figure(name + "_peak", p.work.peak_kb / 1024.0, "MB");
 }

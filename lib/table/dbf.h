@@ -75,6 +75,7 @@ struct WorkArea {
   // Kept by this engine on top of the above.
   DbfCond* conds;         // the filter's conditions, parsed once
   int nconds;
+  int ngroups;            // the filter's groups
   Dstr filename;          // the file name as opened (name + ".dbf")
   bool readonly;          // opened for reading only: every write fails
   DbfFile* file;          // shared with every other area open on the same file
