@@ -121,7 +121,7 @@ bool holds(const WorkArea* a, const DbfCond& c) {
   if (c.op == kIn && c.field >= 0) {
     // The value is sought in the field's text (up to a NUL in it, as in
     // any text) from its first character.
-    if (!c.folded) return false;
+    if (!c.folded || !c.foldedlen) return false;  // an empty value is found nowhere
     const FieldDesc& f = a->fields[c.field];
     return occurs(reinterpret_cast<const unsigned char*>(f.value), f.length,
                   reinterpret_cast<const unsigned char*>(c.folded), c.foldedlen, c.first1, c.first2);
