@@ -170,6 +170,7 @@ int Dbffilter(const char* text) {
   if (!a) return 0;
   M_AFREE(&a->filter);
   dbf_freefilter(a);
+  a->ngroups = 0;
   a->raplain = 0;  // a step now has a filter to ask
   if (!text || !*text) return 0;
   int groups = STRSPLIT(text, &a->filter, '|');
