@@ -174,11 +174,11 @@ void radix(Radix& r, unsigned char* a, std::size_t n, std::size_t d) {
   }
 }
 
-// A sort of at most half the budget goes by distribution into a second
-// copy, the entries going back and forth between the two at each byte: a
-// read in order and writes to a place going on in order for each of 256
-// buckets cost far less than the moves in place, which go all over the
-// entries. The second copy stays within the budget.
+// A sort with room for a second copy of its entries (the two within the
+// budget) goes by distribution, the entries going back and forth between
+// the two at each byte: a read in order and writes to a place going on in
+// order for each of 256 buckets cost far less than the moves in place,
+// which go all over the entries.
 constexpr std::size_t kSpread = 4096;
 
 // Sorts the n entries in src by their bytes from d on, other being as
@@ -216,8 +216,11 @@ void spread(Radix& r, unsigned char* src, unsigned char* other, std::size_t n, s
 
 // ---- scratch file ----------------------------------------------------
 
+// Whether a second copy of the buffer's entries stays within the budget.
+bool room_for_copy(const SortState* s) { return 2 * s->cap * s->es <= Sortbudget; }
+
 void write_run(SortState* s) {
-  sort_entries(s->buf, s->count, s->es);
+  sort_entries(s->buf, s->count, s->es, room_for_copy(s));
   if (s->fd < 0) {
     s->fd = file_temp();
     if (s->fd < 0) Err_stop("Sort_init: Ошибка создания файла !", file_error());
@@ -274,7 +277,7 @@ void sift_down(SortState* s, int i) {
 
 }  // namespace
 
-void sort_entries(unsigned char* a, std::size_t n, std::size_t es) {
+void sort_entries(unsigned char* a, std::size_t n, std::size_t es, bool room) {
   if (n < 2) return;
   std::size_t i = 1;
   while (i < n && compare(a + (i - 1) * es, a + i * es, es) <= 0) i++;
@@ -284,7 +287,7 @@ void sort_entries(unsigned char* a, std::size_t n, std::size_t es) {
   r.tmp = static_cast<unsigned char*>(mem_alloc(2 * es, "Sort_init:"));
   r.hand = r.tmp + es;
   r.bounds = static_cast<std::size_t*>(mem_alloc((es + 1) * 257 * sizeof(std::size_t), "Sort_init:"));
-  if (n >= kSpread && n * es <= Sortbudget / 2) {
+  if (room && n >= kSpread) {
     unsigned char* b = static_cast<unsigned char*>(mem_alloc(n * es, "Sort_init:"));
     pages_large(b, n * es);
     spread(r, a, b, n, 0, true);
@@ -330,7 +333,7 @@ int Sort_add(SortState* s, const char* key, std::int32_t recno) {
 void Sort_first(SortState* s) {
   s->pos = 0;
   if (s->nruns == 0) {
-    sort_entries(s->buf, s->count, s->es);
+    sort_entries(s->buf, s->count, s->es, room_for_copy(s));
     return;
   }
   if (s->count > 0) write_run(s);

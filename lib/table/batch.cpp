@@ -4,10 +4,13 @@
 // loads each record from memory instead of reading it on its own.
 //
 // Memory: a batch holds at most kBatchBytes, its records and their
-// numbers together, and one piece of kPiece bytes is read at a time: 65 MB
-// at most, whatever the table's size. A batch starts small and grows each
-// time a walk has used one up in order, so that a step or two in a form
-// costs no more than the reads it always cost.
+// numbers (here and in the index engine's list of them) together, and one
+// piece of kPiece bytes is read at a time: about 130 MB at most, whatever
+// the table's size. Every batch of many records reads most of the file,
+// so the batches are as large as that allows: a table of ten million
+// records is read in six passes rather than a dozen. A batch starts small
+// and grows each time a walk has used one up in order, so that a step or
+// two in a form costs no more than the reads it always cost.
 #include <algorithm>
 #include <cstring>
 
@@ -20,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kBatchBytes = std::size_t(64) << 20;
+constexpr std::size_t kBatchBytes = std::size_t(128) << 20;
 constexpr std::size_t kPiece = std::size_t(1) << 20;
 constexpr std::int32_t kFirstBatch = 64;
 constexpr std::int32_t kGrowth = 16;
@@ -83,6 +86,17 @@ void sort_by_place(WorkArea* a, DbfBatch* b, std::int32_t count) {
 // Reads the records of order[from, to), which lie within one piece of
 // the file, with one read, and copies each to its place. Records the read
 // does not bring (a file cut short meanwhile) are marked not read.
+void release(DbfBatch* b) {
+  mem_free(b->recnos);
+  mem_free(b->order);
+  if (b->bytes) mem_free(b->bytes - kDbfMove);
+  mem_free(b->piece);
+  b->recnos = nullptr;
+  b->order = nullptr;
+  b->bytes = b->piece = nullptr;
+  b->cap = 0;
+}
+
 void read_piece(WorkArea* a, DbfBatch* b, std::int32_t from, std::int32_t to) {
   const std::size_t reclen = a->header.reclen;
   const DbfBatchPlace* o = b->order;
@@ -114,7 +128,7 @@ std::int32_t dbf_batch_want(WorkArea* a) {
     a->batch->next = kFirstBatch;
   }
   DbfBatch* b = a->batch;
-  const std::size_t each = a->header.reclen + sizeof(std::int32_t) + sizeof(DbfBatchPlace);
+  const std::size_t each = a->header.reclen + 2 * sizeof(std::int32_t) + sizeof(DbfBatchPlace);
   const std::int32_t most = static_cast<std::int32_t>(std::max<std::size_t>(1, kBatchBytes / each));
   // A batch used up in order: the walk goes on, the next one is larger.
   if (b->n > 0 && b->at == b->n)
@@ -169,9 +183,10 @@ char* dbf_batch_other(WorkArea* a, std::int32_t n) {
     return nullptr;
   }
   // The walk went elsewhere: this batch is done with, and the next starts
-  // small again.
+  // small again; a large one gives its memory back.
   b->n = b->at = 0;
   b->next = kFirstBatch;
+  if (b->cap > kLongWalk) release(b);
   return nullptr;
 }
 
@@ -182,10 +197,7 @@ void dbf_batch_drop(WorkArea* a) {
 void dbf_batch_free(WorkArea* a) {
   DbfBatch* b = a->batch;
   if (!b) return;
-  mem_free(b->recnos);
-  mem_free(b->order);
-  if (b->bytes) mem_free(b->bytes - kDbfMove);
-  mem_free(b->piece);
+  release(b);
   mem_free(b);
   a->batch = nullptr;
 }
