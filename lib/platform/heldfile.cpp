@@ -46,6 +46,7 @@ int file_lock(int fd, bool wait) {
   int r;
   do r = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
   while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)) return 0;
   return r < 0 ? file_fail(errno) : 0;
 }
 
@@ -60,6 +61,12 @@ int file_held_info(int fd, const char* name, HeldInfo* info) {
   info->named = st.st_nlink > 0 && lstat(exact(name).c_str(), &at) == 0 && at.st_dev == st.st_dev &&
                 at.st_ino == st.st_ino;
   return 0;
+}
+
+int file_links(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return file_fail(errno);
+  return static_cast<int>(st.st_nlink);
 }
 
 int file_delete_held(const char* name) {

@@ -22,7 +22,8 @@ int file_create_new(const char* name, int like);
 int file_open_held(const char* name, bool write);
 // An exclusive advisory lock on the whole file, released by file_unlock
 // or by closing the descriptor. Without wait: -1 and EWOULDBLOCK when
-// another open descriptor holds it.
+// another open descriptor holds it. A file system that keeps no locks
+// counts as granting every one.
 int file_lock(int fd, bool wait);
 int file_unlock(int fd);
 
@@ -33,6 +34,8 @@ struct HeldInfo {
   std::int64_t size;
 };
 int file_held_info(int fd, const char* name, HeldInfo* info);  // 0 or -1
+// The names the open file has (0 once removed), or -1.
+int file_links(int fd);
 
 // Removes name as given (no lookup of another letter case); 0 or -1.
 int file_delete_held(const char* name);

@@ -150,7 +150,12 @@ DbfFile* shared_file(WorkArea* a, int fd) {
   FileId id;
   if (file_id(fd, &id) != 0) bad_header(file_error());
   if (DbfFile* f = dbf_file_find(id)) return f;
-  if (jnl_open(a, fd)) a->modified = 1;
+  if (jnl_open(a, fd)) {
+    // Changed: closing stamps it anew, and until then no index of it
+    // passes for current.
+    a->modified = 1;
+    std::memset(Dbfstamp, 0, sizeof Dbfstamp);
+  }
   bool noeof = false;
   std::int64_t len = counted_length(a, fd, &noeof);
   return dbf_file_new(id, len, noeof);

@@ -180,9 +180,9 @@ void hold(DbfJournal* j) {
   for (int tries = 0; tries < 8; tries++) {
     if (j->fd >= 0) {
       if (file_lock(j->fd, true) != 0) create_failed(j, file_error());
-      HeldInfo info{};
-      if (file_held_info(j->fd, j->name, &info) == 0 && info.named) return;
-      // Someone took it off while it was idle.
+      // Another run takes a journal off only by its name, and nothing
+      // comes there while this one stands there.
+      if (file_links(j->fd) > 0) return;
       file_close(j->fd);
       j->fd = -1;
     }
@@ -248,8 +248,7 @@ DbfJournal* jnl_begin(char op, std::int32_t n, const char* image, const char* wh
   std::memcpy(j->stamp, stamp, 6);
   j->count = Dbfreccount();
   j->n = n;
-  j->size = file_size(Curhandle);
-  if (j->size < 0) create_failed(j, file_error());
+  j->size = Curlen - (a->file->noeof ? 1 : 0);
   mem_free(j->image);
   j->image = nullptr;
   if (op == 'I') {
@@ -257,26 +256,28 @@ DbfJournal* jnl_begin(char op, std::int32_t n, const char* image, const char* wh
     std::memcpy(j->image, image, j->reclen);
   }
 
+  // The header, then the progress that names the first stage. Within one
+  // page both go in one write; a longer header goes between the zeros
+  // that keep the journal idle meanwhile and the progress.
+  JnlProgress begun{};
+  begun.stage = 'G';
   std::size_t total = kHeadFixed + std::strlen(j->table) + (op == 'I' ? j->reclen : 0);
   j->at = progress_at(total);
-  std::size_t span = static_cast<std::size_t>(j->at) + 4;
+  std::size_t span = static_cast<std::size_t>(j->at) + kStepMax;
   unsigned char* head = static_cast<unsigned char*>(mem_alloc(span, "Dbfjournal:"));
   std::memset(head, 0, span);
   encode_head(j, head);
   j->sum = get64(head + 16);
-  // Within one page the header and the zeros after it go in one write;
-  // a longer header goes after the zeros.
-  bool ok = span <= kJnlPage ? file_write_at(j->fd, 0, head, span) >= 0
-                             : jnl_write_idle(j) && file_write_at(j->fd, 0, head, total) >= 0;
+  bool ok;
+  if (j->at + kStepMax <= kJnlPage) {
+    std::size_t len = encode_step(j, begun, head + j->at);
+    ok = file_write_at(j->fd, 0, head, static_cast<std::size_t>(j->at) + len) >= 0;
+    j->p = begun;
+  } else {
+    ok = jnl_write_idle(j) && file_write_at(j->fd, 0, head, total) >= 0 && jnl_write_progress(j, begun);
+  }
   mem_free(head);
   if (!ok) {
-    int err = file_error();
-    jnl_drop(j);
-    write_failed(j, err);
-  }
-  JnlProgress begun{};
-  begun.stage = 'G';
-  if (!jnl_write_progress(j, begun)) {
     int err = file_error();
     jnl_drop(j);
     write_failed(j, err);
