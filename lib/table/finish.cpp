@@ -137,14 +137,15 @@ bool jnl_open(WorkArea* a, int fd) {
     return false;
   }
   HeldInfo info{};
-  // Another run holds it: its operation is still going on.
+  // Unless another run holds it locked: its operation is still going on.
   if (file_lock(held, false) == 0 && file_held_info(held, j.name, &info) == 0 && info.named) {
     bool damaged = false;
     if (!info.regular) {
       not_applied(j.name, "это не обычный файл", EINVAL);
     } else if (!jnl_read(held, &j, &damaged)) {
       if (damaged) not_applied(j.name, "он испорчен", EINVAL);
-      // Idle: a run that was killed between operations left it.
+      // Idle: a run between operations, or killed there. One that may
+      // write takes its own away; a live run makes it again.
       else if (!a->readonly && info.ours) file_delete_held(j.name);
     } else if (!info.ours) {
       not_applied(j.name, "он принадлежит другому пользователю", EPERM);

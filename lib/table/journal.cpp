@@ -4,8 +4,9 @@
 // progress follows it, at a place from which its largest record stays
 // within one page, so that each record, written at once, changes whole
 // or not at all; the journal is idle while the progress begins with
-// zeros. A new header is written only while the journal is idle, with the
-// zeros at its progress place first.
+// zeros. A new header is written only while the journal is idle, and
+// together with the progress that starts the operation when both fit in
+// one page; otherwise zeros go to the new progress place first.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -135,8 +136,8 @@ bool decode_step(const DbfJournal* j, const unsigned char* s, std::size_t have, 
 [[noreturn]] void write_failed(const DbfJournal* j, int err) { fail(j, " - Ошибка записи файла ", err); }
 
 // Another run's journal stands at the name: taken off when idle (after
-// waiting for its operation to end); one that holds an operation ends the
-// run.
+// waiting for its operation to end); one that holds an operation, or that
+// cannot be read as a journal, ends the run.
 void take_over(DbfJournal* j) {
   int fd = file_open_held(j->name, false);
   if (fd < 0) {
@@ -164,6 +165,7 @@ void take_over(DbfJournal* j) {
   jnl_free(&other);
   if (pending || damaged) {
     file_close(fd);
+    if (damaged) create_failed(j, EEXIST);
     jnl_refuse(j->who, j->name);
   }
   if (file_delete_held(j->name) != 0) {
