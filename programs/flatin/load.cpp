@@ -87,15 +87,9 @@ long load(const InDescription& d, const std::string& textname, const std::string
 
   // The table is private until it is complete: built under a name of its
   // own beside the target, and renamed at the end.
-  std::string base = temp_beside(table, "");
-  std::string created = base + ".dbf", building = base + ".tmp";
-  temp_keep(created);
-  Dbf_creat(base.c_str(), d.fields.c_str());
-  Dbfuse(base.c_str(), nullptr, nullptr, 0);
+  std::string building = new_table(table, d.fields.c_str());
+  Dbfuse(building.c_str(), nullptr, nullptr, 0);
   Dbfbulk(1);  // private until the rename: the appends may wait in memory
-  rename_over(created, building);
-  temp_keep(building);
-  temp_forget(created);
 
   TextFile* in = text_open(textname.c_str(), "r");
   if (!in) failed("Ошибка открытия файла ", textname, file_error());
@@ -137,7 +131,6 @@ long load(const InDescription& d, const std::string& textname, const std::string
   text_close(in);
   Dbf_close(nullptr);
   rename_over(building, table);
-  temp_forget(building);
   file_delete("opsdbf.opf");
   bar_full(&bar);
   return count;

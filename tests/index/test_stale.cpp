@@ -14,7 +14,8 @@ struct Stale : IndexTest {
     IndexTest::TearDown();
     clk_fix(nullptr);
   }
-  // 500 records K000 ... K499 and their index, closed at the given time.
+  // 500 records K000 ... K499 and their index, closed with the table
+  // changed (a record rewritten as it was) at the given time.
   void indexed_at(const DateTime& t) {
     std::vector<std::vector<std::string>> recs;
     for (int i = 0; i < 500; i++) recs.push_back({"K" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i)});
@@ -24,6 +25,8 @@ struct Stale : IndexTest {
     std::remove("T.ntx");
     clk_fix(&t);
     Dbfuse("T", "T", "NAME", 0);
+    Dbfgoto(1);
+    Dbfwrite();
     Dbf_close(nullptr);
   }
   std::vector<int> header(int from, int n) {
