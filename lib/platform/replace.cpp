@@ -75,13 +75,20 @@ int take_attributes(const std::string& tpath, const std::string& path) {
 
 }  // namespace
 
-int file_create_beside(const char* target, const char* ext, std::string* temp) {
+int file_replaceable(const char* target) {
   std::string path = dos_path(target);
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return file_fail(EISDIR);
-    if (S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return file_fail(errno);
-  }
+  if (lstat(path.c_str(), &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return file_fail(EISDIR);
+  // The rename would need only the directory: the file's own permission
+  // is asked here, as writing it in place would.
+  if (S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return file_fail(errno);
+  return 0;
+}
+
+int file_create_beside(const char* target, const char* ext, std::string* temp) {
+  if (file_replaceable(target) != 0) return -1;
+  std::string path = dos_path(target);
   std::string dir = directory_of(path, "/"), dosdir = directory_of(target, "/\\");
   for (int tries = 0; tries < 100; tries++) {
     std::string leaf;

@@ -4,13 +4,16 @@
 // DOS names, as in files.h; failures leave the error in file_error().
 #include <string>
 
-// Creates a file for reading and writing beside target: target's
-// directory, "~", twelve random letters and digits, and ext (".dbf" for a
-// table to be opened by name). Made with O_EXCL and O_NOFOLLOW, mode 0600,
-// and kept as a temporary file of the run (signals.h) until renamed or
-// removed. A target that exists but may not be written (a read-only file:
-// EACCES, EROFS) or is a directory (EISDIR) is refused. fd or -1; *temp
-// gets the name.
+// Whether a new file may take target's place: 0, or -1 when an ordinary
+// file stands there that the run may not write (a read-only file: EACCES,
+// EROFS) or target is a directory (EISDIR).
+int file_replaceable(const char* target);
+
+// Creates a file for reading and writing beside a replaceable target:
+// target's directory, "~", twelve random letters and digits, and ext
+// (".dbf" for a table to be opened by name). Made with O_EXCL and
+// O_NOFOLLOW, mode 0600, and kept as a temporary file of the run
+// (signals.h) until renamed or removed. fd or -1; *temp gets the name.
 int file_create_beside(const char* target, const char* ext, std::string* temp);
 
 // Renames temp over target. temp first takes target's mode, and its owner
