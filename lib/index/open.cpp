@@ -58,13 +58,19 @@ void key_buffer(Ntobl* ix) {
 }
 
 // Rebuilds an open index into a new file that takes its name, and goes on
-// with that file. Meanwhile it counts as having no file, so that loading a
-// record computes no key for it.
+// with that file; in a directory that takes no new file, through its own
+// handle in place. Meanwhile it counts as having no file, so that loading
+// a record computes no key for it.
 void rebuild_open(Ntobl* ix, const char* expr) {
   int fd = ix->handle;
   ix->handle = -1;
   int fresh = ntx_rebuild_new(expr, ix->name);
-  file_close(fd);
+  if (fresh < 0) {
+    Ntxrebuild(expr, ix->name, 100, fd);
+    fresh = fd;
+  } else {
+    file_close(fd);
+  }
   ix->handle = fresh;
 }
 

@@ -143,11 +143,14 @@ void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const c
 }
 
 // A new index file for file, built under a temporary name beside it and
-// renamed over it when whole; its descriptor, or the end of the run.
-int build_new(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const char* file) {
+// renamed over it when whole; its descriptor, or the end of the run. With
+// may_refuse, a directory that takes no new file gives -1 instead.
+int build_new(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const char* file, bool may_refuse) {
   std::string temp;
   int fd = file_create_beside(file, ".ntx", &temp);
-  if (fd < 0) Err_stop("Reindex_init: Ошибка создания файла !", file_error());
+  int err = file_error();
+  if (fd < 0 && may_refuse && (err == EACCES || err == EPERM || err == EROFS)) return -1;
+  if (fd < 0) Err_stop("Reindex_init: Ошибка создания файла !", err);
   build(expr, kp, nkp, keysize, file, fd);
   if (file_rename_over(temp.c_str(), file) != 0) {
     Dstr msg = nullptr;
@@ -179,7 +182,7 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
     // file. Another area's is left alone.
     if (where == Curslot) ntx_reopen(open, expr);
     else ntx_refuse("Ntxrebuild", file, where);
-  } else if (file_close(build_new(expr, kp, nkp, keysize, file)) < 0) {
+  } else if (file_close(build_new(expr, kp, nkp, keysize, file, false)) < 0) {
     Err_stop("Reindex_done - Ошибка записи файла...", file_error());
   }
   mem_free(kp);
@@ -194,7 +197,7 @@ int ntx_rebuild_new(const char* expr, const char* name) {
   int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
   Dstr file = nullptr;
   index_file(name, &file);
-  int fd = build_new(expr, kp, nkp, keysize, file);
+  int fd = build_new(expr, kp, nkp, keysize, file, true);
   mem_free(kp);
   M_AFREE(&parts);
   STRFREE(&file);
