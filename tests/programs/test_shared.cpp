@@ -544,7 +544,9 @@ TEST(Shared, NamesInTheLocalesCharacterSet) {
   int st = -1;
   testutil::run("localedef -i ru_RU -f KOI8-R " + dir.file("locale") + "/ru_RU.KOI8-R >/dev/null 2>&1", &st);
   if (st != 0) GTEST_SKIP() << "localedef could not make the KOI8-R locale (no locale sources?)";
-  const std::string env = "LOCPATH=" + dir.file("locale") + " LC_ALL=ru_RU.KOI8-R";
+  // The C library keeps a block of its own for a LOCPATH locale, which the
+  // leak check of a sanitized build would report.
+  const std::string env = "LOCPATH=" + dir.file("locale") + " LC_ALL=ru_RU.KOI8-R ASAN_OPTIONS=detect_leaks=0";
   auto koi8 = [](const std::string& utf8) {
     std::string f = scratch() + "/conv";
     testutil::spit(f, utf8);
