@@ -122,10 +122,10 @@ int matches_query(FormDef* f) {
     const char* q = f->query_values[i];
     if (ISZERO(q)) continue;
     const char* v = table_value(f, i);
-    char type = edition == Edition::flatout ? fldtype : field_type(f, i);
+    char type = edition() == Edition::flatout ? fldtype : field_type(f, i);
     if (type == 'N') {
       if (szsravn(v, q) != 0) return 0;
-    } else if (edition == Edition::flatin && (type == 'D' || type == 'G')) {
+    } else if (edition() == Edition::flatin && (type == 'D' || type == 'G')) {
       Dstr packed = nullptr;
       shown_to_stored(type, q, &packed);
       bool same = szsravn(packed, v) == 0;

@@ -322,12 +322,12 @@ int Formrun(const char* formstring, FormDef** hand) {
     }
     first = false;
     fs.failedwrite = 0;
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       if (fs.curfield > Formfields(f)) fs.curfield = 1;
     int mode_before = fs.mode;
     field_loop(f, fs.toprec);
     status_clear();
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       if (fs.noedit) break;
     if (f->key_triggers) {
       std::int16_t out = 0;

@@ -66,7 +66,7 @@ int allow_edit(const FormDef* f, int i) {
   if (fs.mode == 2) return flagset(f->queryable, i);
   if (fs.viewonly) return 0;
   if (fs.mode == 0) {
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       if (fs.chww && flagset(f->locked, i)) return 0;
     return 1;
   }

@@ -175,7 +175,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   if (fs.modified || fs.mode == 2)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
   if (fs.autolayout) {
-    ColourKeep keep;
+    ColourKeep colours;
     paint_headings(f);
   }
 

@@ -58,7 +58,7 @@ void assign(FormDef* f, const char* items, const char* who, bool rowwise) {
 // front (sprav only).
 void prefix_names(Dstr* table, Dstr* index) {
   const char* dir = fs.spravdir;
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     if (*table && (*table)[0] == '@') {
       Dstr rest = nullptr;
       STRCPY(&rest, *table + 1);

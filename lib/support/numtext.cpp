@@ -133,13 +133,13 @@ char* FMTNUM(char* buf, int width, int decimals, const char* sep) {
   if (width < 0) width = 0;
   // flatin normalises first (trailing blanks and line ends go too, so
   // that the fraction's trailing zeros are seen).
-  if constexpr (edition == Edition::flatin)
+  if (edition() == Edition::flatin)
     NUMNORM(RTRIM(buf));
   else
     ALLTRIM(buf);
   if (ISZERO(buf)) return STRFILL(buf, width, ' ');
   if (!sep) sep = "";
-  constexpr bool flatin = edition == Edition::flatin;
+  const bool flatin = edition() == Edition::flatin;
 
   // The layout is built aside: its pieces move by different amounts.
   char local[256];

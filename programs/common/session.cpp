@@ -49,7 +49,7 @@ void read_script() {
 }  // namespace
 
 const char* program_name() {
-  if constexpr (edition == Edition::flatout)
+  if (edition() == Edition::flatout)
     return "flatout";
   else
     return "flatin";

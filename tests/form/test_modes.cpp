@@ -287,9 +287,9 @@ TEST_P(Modes, Run) {
   refuse_hook = c.hookvalue;
   Outcome r = run_form(c.formstring, c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
-  int result = edition == Edition::flatin && c.result_flatin != -99 ? c.result_flatin : c.result;
+  int result = edition() == Edition::flatin && c.result_flatin != -99 ? c.result_flatin : c.result;
   EXPECT_EQ(r.result, result) << r.dump();
-  bool flatin = edition == Edition::flatin && !c.after_flatin.empty();
+  bool flatin = edition() == Edition::flatin && !c.after_flatin.empty();
   EXPECT_EQ(records(c.file), flatin ? c.after_flatin : c.after);
   if (std::string(c.name) == "NestedFormReturnsIntact") {
     std::vector<std::string> other = {"q", "b"};
@@ -297,7 +297,7 @@ TEST_P(Modes, Run) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Modes, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Editions, Modes, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

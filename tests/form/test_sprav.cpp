@@ -44,6 +44,7 @@ struct Sprav : ListTest {
     ListTest::TearDown();
   }
 };
+using SpravEditions = Sprav;  // what differs between the editions
 
 Marr args_of(const std::vector<std::string>& items) {
   Marr a = nullptr;
@@ -252,7 +253,7 @@ TEST_F(Sprav, SpravnWritesTheRecordNumber) {
 // The reference-book directory goes in front of sprav's names (and the
 // "@" names of flatin take the table-directory prefix); spravn takes the
 // names as written.
-TEST_F(Sprav, Directories) {
+TEST_F(SpravEditions, Directories) {
   std::filesystem::create_directory("books");
   make_table("books/ref", kRefDesc, reference_records(5));
   STRCPY(&fs.spravdir, "books\\");
@@ -264,8 +265,8 @@ TEST_F(Sprav, Directories) {
   } cases[] = {
       {false, "ref*refcode*CODE", "", "0001"},
       {true, "ref*refcode*CODE", "", "0012"},
-      {false, "@ref*refcode*CODE", "books", edition == Edition::flatin ? "0001" : ""},
-      {false, "@ref*refcode*CODE", "", edition == Edition::flatin ? "0012" : ""},
+      {false, "@ref*refcode*CODE", "books", edition() == Edition::flatin ? "0001" : ""},
+      {false, "@ref*refcode*CODE", "", edition() == Edition::flatin ? "0012" : ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.prefix);

@@ -90,7 +90,6 @@ void kill_runs(const char* who, const char* program, const std::vector<std::stri
 }
 
 TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   for (bool had_text : {true, false}) {
     SCOPED_TRACE(had_text ? "an old text file" : "no text file before");
     testutil::TempDir dir;
@@ -116,7 +115,6 @@ TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
 }
 
 TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::string text;
   for (int i = 1; i <= kRows; i++) {
@@ -141,7 +139,6 @@ TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
 // file size limit (EFBIG): the fatal exit with that code, the old file as
 // it was, nothing else left behind.
 TEST(FullDisk, TransfersLeaveTheOldFile) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     bool in;      // flatin, else flatout

@@ -23,7 +23,6 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 }  // namespace
 
 TEST(Readme, CommandsWork) {
-  PROGRAMS_ONCE();
   const std::string bin = FLAT_BINARY_DIR;
   struct Case {
     std::string shown;  // as the README shows it

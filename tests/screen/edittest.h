@@ -22,7 +22,6 @@
 #include "screen/screen.h"
 #include "screen/status.h"
 #include "scrtest.h"
-#include "support/edition.h"
 
 namespace edittest {
 
