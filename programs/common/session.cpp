@@ -19,8 +19,6 @@ bool scripted = false;
 
 namespace {
 
-const char kVersion[] = "1.0";
-
 std::vector<int> script_keys;
 std::vector<std::string> temps;
 
@@ -62,7 +60,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     std::exit(0);
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", program_name(), kVersion);
+    std::printf("%s %s\n", program_name(), FLAT_VERSION);
     std::exit(0);
   }
   scripted = !isatty(STDIN_FILENO);
