@@ -2,9 +2,9 @@
 #   make demo      install the compiler and CMake if missing, build the two
 #                  programs (release), export the bundled sample table in
 #                  build-release/demo and show the first lines written
-#   make check     install what the tests need, build, run every test, then
-#                  the same under AddressSanitizer and UBSan (warnings are
-#                  errors in these builds)
+#   make check     install what the tests need, run cppcheck, build, run
+#                  every test, then the same under AddressSanitizer and UBSan
+#                  (warnings are errors in these builds)
 #   make build     configure and build (debug, with tests)
 #   make bench     release build and the benchmarks under bench/
 #   make install   release build of both programs and their manual pages
@@ -26,7 +26,7 @@ FUZZ_JOBS ?= 1
 FUZZ_INSTANCES ?= 1
 FUZZ_KEEP ?= 0
 
-.PHONY: demo check deps build test asan bench programs release install deb fuzz clean
+.PHONY: demo check deps lint build test asan bench programs release install deb fuzz clean
 
 # Each step after the one before, also under make -j.
 demo:
@@ -36,6 +36,7 @@ demo:
 
 check:
 	$(MAKE) deps
+	$(MAKE) lint
 	$(MAKE) test
 	$(MAKE) asan
 
@@ -45,6 +46,11 @@ deps:
 build:
 	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFLAT_WERROR=ON
 	cmake --build build -j $(JOBS)
+
+# Static analysis of the library and the programs; a finding fails.
+lint:
+	cppcheck --quiet --std=c++20 --language=c++ -I lib -I programs --inline-suppr \
+	  --enable=warning,performance,portability --error-exitcode=1 -j $(JOBS) lib programs
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
