@@ -4,6 +4,7 @@
 // the programs and trigger functions use; formint.h holds the engine's own.
 #include <cstdint>
 
+#include "screen/editstate.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
 
@@ -77,7 +78,7 @@ extern Dstr Formnotice;
 // run and popped when it returns, so a trigger may run a nested form.
 struct FormState {
   // Driver and field loop.
-  int mode;                 // 0 new record, 1 view/correct, 2 query input, 3 query execution
+  FormMode mode;
   int curfield;             // field where entry resumes, from 1
   int curline;              // block line of the current record, from 1
   std::int32_t currec;      // record the form stands on, 0 when none

@@ -16,5 +16,5 @@ const char* fldvalue(const FormDef* f, int i) {
 
 void fldstore(FormDef* f, int i, const char* text) {
   set_value(f, i, text);
-  if (fs.mode != 2) fs.modified = 1;  // a query being typed is no record
+  if (fs.mode != FM_QUERY) fs.modified = 1;  // a query being typed is no record
 }

@@ -38,7 +38,7 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
 // unchanged, so F10 or Down do not ask for its width.
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = fs.curfield;
-  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
+  if (fs.mode == FM_NEW && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
   return 0;
 }
 
@@ -58,7 +58,7 @@ std::int16_t dokey(FormDef* f, Marr, std::int16_t* io) {
 std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
   *io = 1;
   if (fs.modified && Formwrite(f) != 0) return 0;
-  std::int32_t at = fs.mode == 0 ? 0 : fs.currec;
+  std::int32_t at = fs.mode == FM_NEW ? 0 : fs.currec;
   bool first = at > 0 ? at == fs.toprec : fs.toprec <= 0;
   Dbfblank();
   Putfld("Ftyp", 0, "C");
@@ -66,7 +66,7 @@ std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
     Dbfinsert(at);
   } else {
     Dbfappend();
-    set_mode(1);
+    set_mode(FM_VIEW);
     fs.currec = Dbfrecno();
   }
   fs.repaint = 1;

@@ -119,7 +119,7 @@ TEST_F(Queries, CaptionsWithoutTheNumberHeader) {
 TEST_F(Queries, ListStartsInViewMode) {
   open_ref();
   M_AADD(&Queryvalues, "%zzz");
-  Formmode = 3;
+  Formmode = FM_FOUND;
   keys("DOWN ENTER");
   EXPECT_EQ(Sellist(kTop, kLeft, kBottom, kRight, "NAME+CODE", nullptr, 0, nullptr, nullptr, 0), 1);
   EXPECT_EQ(field("CODE"), "0002");
@@ -128,7 +128,7 @@ TEST_F(Queries, ListStartsInViewMode) {
   Marr f = nullptr;
   M_AADD(&f, "NAME");
   EXPECT_EQ(Querymatch(f), 0);
-  Formmode = 1;
+  Formmode = FM_VIEW;
   EXPECT_EQ(Querymatch(f), 1);
   M_AFREE(&f);
 }

@@ -313,11 +313,11 @@ TEST_F(FormTest, RunRestoresLowerSettings) {
     statrow = 21;
     sethintcolors("Б/С,Ж/С");
     ed_showmode = 1, ed_more = 1, ed_arrowsleave = 0;
-    Formmode = 1;
+    Formmode = FM_VIEW;
     setcolor("Г/С");
     int got = Formrun("B:other;NK;NSS:10;HC:Ж/Ч,Г/Ч;NS0;NOCUR;LROUT;NEW", nullptr);
     bool same = statrow == 21 && std::string(hintcolors) == "Б/С,Ж/С" && ed_showmode == 1 && ed_more == 1 &&
-                ed_arrowsleave == 0 && Formmode == 1 && std::string(setcolor(nullptr)) == "Г/С";
+                ed_arrowsleave == 0 && Formmode == FM_VIEW && std::string(setcolor(nullptr)) == "Г/С";
     return same ? got : 100 + got;
   });
   ASSERT_TRUE(r.ended) << r.dump();
