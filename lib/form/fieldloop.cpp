@@ -146,7 +146,6 @@ void field_loop(FormDef* f, std::int32_t top) {
     return;
   }
   ed_allow = 1;
-  fs.runcol = fs.autofirst;
   const int n = Formfields(f);
   bool first = true;
   int passed = 0;  // fields passed over since the last edit
@@ -195,7 +194,6 @@ void field_loop(FormDef* f, std::int32_t top) {
     }
     passed = 0;
     bool changed = edit(f, i);
-    fs.field_changed = changed;
     if (changed) {
       if (fs.mode != FM_QUERY) fs.modified = 1;
       if (field_type(f, i) == 'N') blankzero(f->values[i]);

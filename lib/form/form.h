@@ -89,11 +89,9 @@ struct FormState {
   int repaint;              // record lines must be painted again
   int written;              // a record was written (or the table packed)
   int deleted;              // a record was deleted
-  int field_changed;        // the last edit changed the value
   int entering;             // 1 while an enter trigger runs, 0 while a leave trigger runs
   int painting;             // buffers are being loaded for painting the block
   int key_changed;          // an edited field is part of the controlling index's key
-  int runcol;               // running column of the automatic layout
   int firstscroll;          // first scrolled field of the automatic layout
 
   // Names and lists from the form string.

@@ -82,7 +82,7 @@ void paint_text(const char* value, int shift) {
     fs.nohelpfromform = 0;
     int row = STRTOI(it[2]), mode = STRTOI(it[3]);
     if (row == 24) {
-      if (mode >= 0 && mode <= 3) {
+      if (mode >= FM_NEW && mode <= FM_FOUND) {
         Dstr text = nullptr;
         for (int k = 4; k <= n; k++) {
           if (k > 4) STRADD(&text, ";");
