@@ -46,7 +46,8 @@ void show_titles() {
   }
 }
 
-// Start of a run on the prepared form, steps 2 to 8.
+// Start of a run on the prepared form: scope and filter, the first
+// record and mode, the screen and the help line, before the main loop.
 void start(FormDef* f, FormDef** hand) {
   if (has_table()) {
     if (fs.scope && *fs.scope && Curslot && Curslot->ctrl && Curslot->ctrl->handle >= 0) Dbfscope(fs.scope);
