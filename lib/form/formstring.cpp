@@ -3,7 +3,7 @@
 
 #include "form/formint.h"
 #include "support/edition.h"
-#include "table/dbfint.h"
+#include "table/dbf.h"
 
 namespace {
 
