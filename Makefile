@@ -32,7 +32,7 @@ FUZZ_KEEP ?= 0
 demo:
 	@scripts/install-deps build
 	$(MAKE) programs
-	@FLAT_BUILD=build-release scripts/demo
+	@FLAT_BUILD=$(CURDIR)/build-release scripts/demo
 
 check:
 	$(MAKE) deps
