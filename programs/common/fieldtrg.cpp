@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/session.h"
-#include "form/formint.h"
+#include "form/form.h"
 #include "form/trg.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -38,7 +38,7 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
 // unchanged, so F10 or Down do not ask for its width.
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = fs.curfield;
-  if (fs.mode == FM_NEW && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
+  if (fs.mode == FM_NEW && ISZERO(fldvalue(f, i))) fldpreset(f, i, "N");
   return 0;
 }
 
@@ -64,12 +64,11 @@ std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
   Putfld("Ftyp", 0, "C");
   if (at > 0) {
     Dbfinsert(at);
+    Formrepaint();
   } else {
     Dbfappend();
-    set_mode(FM_VIEW);
-    fs.currec = Dbfrecno();
+    Formgoto(Dbfrecno());
   }
-  fs.repaint = 1;
   *io = first ? 1 : 9;
   return 0;
 }
