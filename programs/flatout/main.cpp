@@ -23,7 +23,7 @@ const char kUsage[] =
 
 int source_fields(const std::string& table) {
   Dbfuse(table.c_str(), nullptr, nullptr, 1);
-  int n = Curarea->nfields;
+  int n = Fldcount();
   Dbf_close(nullptr);
   return n;
 }
