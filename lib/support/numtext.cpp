@@ -79,6 +79,17 @@ int STRTOI(const char* s) {
   return static_cast<std::int16_t>(v);
 }
 
+long leading_int(const char* s) {
+  if (!s) return 0;
+  while (*s == ' ') s++;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  long v = 0;
+  for (; *s >= '0' && *s <= '9'; s++)
+    if (v < 1000000000) v = v * 10 + (*s - '0');
+  return negative ? -v : v;
+}
+
 char* ITOAL(char* buf, int value, int width) {
   if (width < 0) width = 0;
   char d[16];
