@@ -28,9 +28,9 @@ int weekday(const char* shown) {
   // month 1, February month 12 of the year before), so that the leap day
   // falls at the year's end. (13m - 1) / 5 counts the days the months
   // before m add beyond whole weeks; yy + yy / 4 and c / 4 - 2c are the
-  // shifts of the years and centuries (a year moves the weekday by one, a
-  // leap year by two; a century by five, every fourth century by one
-  // less). 77 keeps the sum positive. 0 is Sunday.
+  // shifts of the years and centuries (a year moves the weekday on by one,
+  // a leap year by two; a century moves it back by two, every fourth
+  // century by one less). 77 keeps the sum positive. 0 is Sunday.
   if (m <= 2) {
     m += 10;
     y -= 1;
