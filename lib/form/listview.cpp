@@ -31,7 +31,7 @@ void lv_geometry(ListView& v, int headers) {
   v.bottom = std::min(v.bottom, 22);
   v.m = headers ? v.top + 2 : v.top;
   v.R = std::clamp(v.bottom - v.m - 1, 0, kMaxRows);
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     // Every value is cut to the room the last column has.
     int w = v.right - v.left - 1;
     int n = M_ALEN(v.fields);

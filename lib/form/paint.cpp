@@ -95,7 +95,7 @@ void blank_values(FormDef* f) {
 // the block is read once. 0 when the table began before the first line
 // (the block is then to be painted again as it was).
 int paint_block_upward(FormDef* f) {
-  if (fs.modified || fs.mode == 2 || fs.mode == 0 || !has_table()) return 0;
+  if (fs.modified || fs.mode == FM_QUERY || fs.mode == FM_NEW || !has_table()) return 0;
   Larr list = nullptr;
   L_ASIZE(&list, fs.lines);
   if (fs.autolayout) {
@@ -200,10 +200,10 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   }
   int n = Formfields(f);
   Marr keep = nullptr;
-  if (fs.modified || fs.mode == 2)
+  if (fs.modified || fs.mode == FM_QUERY)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
   if (fs.autolayout) {
-    ColourKeep keep;
+    ColourKeep colours;
     paint_headings(f);
   }
 
@@ -211,7 +211,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   fs.modified = 0;
   fs.painting = 1;
   int shown = 0;  // lines that hold a record
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     // The records above the new one, then the new record's line.
     while (llen(fs.blocklist) >= fs.lines) L_ADEL(&fs.blocklist, 1);
     int k = llen(fs.blocklist);
@@ -222,7 +222,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
       shown = l;
     }
     fs.curline = shown < fs.lines ? shown + 1 : fs.lines;
-  } else if (fs.mode == 2) {
+  } else if (fs.mode == FM_QUERY) {
     fs.curline = 1;
   } else if (has_table() || fs.single) {
     // An index rebuilt under the steps (a key changed in place by another
@@ -245,7 +245,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
 
   // The table stands on the current line's record again, its buffers
   // loaded, unless they hold what the user typed.
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     int k = llen(fs.blocklist);
     if (k > 0) goto_record(fs.blocklist[k]);
   } else if (fs.curline >= 1 && fs.curline <= llen(fs.blocklist)) {
@@ -259,5 +259,5 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
     load_buffers(f);
   }
   paint_line(f, fs.curline, true);
-  if (fs.mode == 2) fs.modified = 0;
+  if (fs.mode == FM_QUERY) fs.modified = 0;
 }

@@ -43,7 +43,6 @@ struct Ntobl {
   Uzel* top;                   // root level; the chain has one node per level
   std::int64_t filesize;       // where the next new page goes
   bool dirty;                  // pages written since the index was opened
-  bool exact;                  // the last Ntxgorec found its entry
   bool repairing;
   char* ekey;                  // scratch: a current entry's key with a NUL
 };

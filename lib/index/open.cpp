@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "support/errors.h"
 #include "support/memory.h"
-#include "table/dbfint.h"
 
 namespace {
 

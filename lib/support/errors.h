@@ -14,3 +14,14 @@ extern void (*Err_cleanup)();
 // The error report: message and code at the bottom of the screen; waits
 // until a key is available without taking it; returns 0.
 int Err_wait(const char* message, int code);
+
+// The screen's part of the two exits, installed by the screen layer: stop
+// leaves the screen as the fatal exit wants it; report writes the report's
+// lines at the bottom of the screen and waits for a key. Without a screen
+// the fatal exit only restores the console and the report goes to
+// standard error.
+struct ErrScreen {
+  void (*stop)();
+  void (*report)(const char* text);
+};
+extern ErrScreen Err_screen;

@@ -18,18 +18,6 @@ constexpr int kMaxFields = (65535 - 34) / 32;  // the header length is 16-bit
 
 [[noreturn]] void bad_description() { Err_stop("Dbf_creat - Ошибка в описании полей!", 4); }
 
-// The leading signed integer of a text; large values saturate instead of
-// wrapping, so that they are refused rather than read as something small.
-long leading_int(const char* s) {
-  while (*s == ' ') s++;
-  bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
-  long v = 0;
-  for (; *s >= '0' && *s <= '9'; s++)
-    if (v < 1000000) v = v * 10 + (*s - '0');
-  return negative ? -v : v;
-}
-
 void put16(unsigned char* p, long v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);

@@ -10,7 +10,7 @@
 std::string default_form_text() {
   // The export's numbers are wider, and its heading says so.
   const char *widths, *heading;
-  if constexpr (edition == Edition::flatout) {
+  if (edition() == Edition::flatout) {
     widths = "10,1,5,3";
     heading = "TF:%S;2;2;Описание выгружаемого файла";
   } else {

@@ -20,8 +20,6 @@ bool scripted = false;
 
 namespace {
 
-const char kVersion[] = "1.0";
-
 std::vector<int> script_keys;
 
 void remove_temps() { temps_remove(); }
@@ -46,7 +44,7 @@ void read_script() {
 }  // namespace
 
 const char* program_name() {
-  if constexpr (edition == Edition::flatout)
+  if (edition() == Edition::flatout)
     return "flatout";
   else
     return "flatin";
@@ -59,7 +57,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     std::exit(0);
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", program_name(), kVersion);
+    std::printf("%s %s\n", program_name(), FLAT_VERSION);
     std::exit(0);
   }
   signals_start();

@@ -8,6 +8,7 @@
 #include "flatin/flatin.h"
 #include "platform/files.h"
 #include "screen/screen.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -19,6 +20,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatin);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& textname = args[0];
   std::string table = derived_name(textname, ".dbf");

@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/edition.h"
 #include "testutil.h"
 
 namespace progtest {
-
-// The programs are the same two executables in both test editions: their
-// scenarios run in one.
-#define PROGRAMS_ONCE() \
-  if constexpr (edition != Edition::flatout) GTEST_SKIP() << "run by the flatout edition's tests"
 
 inline std::string quote(const std::string& s) {
   std::string q = "'";

@@ -43,7 +43,6 @@ void small_table() {
 // Record order, key order and filters: each run's text equals the rule
 // computed from the raw records.
 TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* table;  // "clients" or "small"
     const char* rows;   // flatout.dbf rows, or null for the table's own
@@ -80,7 +79,6 @@ TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
 }
 
 TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_table("n.dbf", "A N(8,2); B N(5,0)", "-3.5|\n0|7\n");
   ASSERT_EQ(flatout({"n.dbf"}, "F10").status, 0);
@@ -90,7 +88,6 @@ TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
 // The description is made from the first table and kept; the form file is
 // written once; unload.opf goes when the export is done.
 TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "clients.dbf");
   small_table();
@@ -116,7 +113,6 @@ TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
 
 // The default form description, byte for byte.
 TEST(Flatout, DefaultFormFile) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "c.dbf");
   ASSERT_EQ(flatout({"c.dbf"}, "F10").status, 0);
@@ -134,7 +130,6 @@ TEST(Flatout, DefaultFormFile) {
 // The derived names cut at the first "." of the last component; a name
 // that exists only in another letter case is found.
 TEST(Flatout, DerivedNames) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string on_disk, arg, text;
   } cases[] = {
@@ -161,7 +156,6 @@ TEST(Flatout, DerivedNames) {
 // expression is used as it is, one with another expression is left alone
 // and the export builds a private one that does not outlive it.
 TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   fs::create_directory("tmp");
   std::string env = "TMPDIR=" + dir.file("tmp");
@@ -185,7 +179,6 @@ TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
 // built beside it, the table stays as it was, and the next run uses the
 // index as current.
 TEST(Flatout, ReadOnlyTableInKeyOrder) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   // Root writes any file: the runs go under another user then.
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
@@ -200,7 +193,9 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "NAME"));
     EXPECT_EQ(testutil::slurp("c.dbf"), table);
-    if (!index.empty()) EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    if (!index.empty()) {
+      EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    }
     index = testutil::slurp("c.ntx");
   }
 }
@@ -208,7 +203,6 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
 // Descriptions that cannot be exported are refused before the text file is
 // touched; the message says how to start over.
 TEST(Flatout, UnexportableDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     std::string says;
@@ -235,7 +229,6 @@ TEST(Flatout, UnexportableDescriptionsAreRefused) {
 // A failed export leaves the old text file and no temporary one; the
 // fatal message goes to standard error in a scripted run.
 TEST(Flatout, FailedExportLeavesTheOldText) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     const char* prefix;

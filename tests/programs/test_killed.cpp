@@ -68,7 +68,6 @@ void kill_runs(const char* who, const char* program, const std::vector<std::stri
 }
 
 TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   for (bool had_text : {true, false}) {
     SCOPED_TRACE(had_text ? "an old text file" : "no text file before");
     testutil::TempDir dir;
@@ -97,7 +96,6 @@ TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
 // any point: each of them is whole or missing, never a part; a later run
 // then starts from the table's fields again.
 TEST(Killed, AFirstRunLeavesAWholeFieldListOrNone) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::string fields;
   for (int i = 1; i <= 250; i++) fields += (i > 1 ? "; F" : "F") + std::to_string(i) + " C(1)";  // python3-dbf makes 255 at most
@@ -109,13 +107,16 @@ TEST(Killed, AFirstRunLeavesAWholeFieldListOrNone) {
   fs::remove("flatout.opf");
   Files files;
   kill_runs("flatout's first run", FLAT_FLATOUT, {"t.dbf"}, files, [&] {
-    if (exists("flatout.dbf")) EXPECT_EQ(dump("flatout.dbf"), list) << "a part of the field list";
-    if (exists("flatout.opf")) EXPECT_EQ(testutil::slurp("flatout.opf"), form) << "a part of the form file";
+    if (exists("flatout.dbf")) {
+      EXPECT_EQ(dump("flatout.dbf"), list) << "a part of the field list";
+    }
+    if (exists("flatout.opf")) {
+      EXPECT_EQ(testutil::slurp("flatout.opf"), form) << "a part of the form file";
+    }
   });
 }
 
 TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::string text;
   for (int i = 1; i <= kRows; i++) {
@@ -140,7 +141,6 @@ TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
 // file size limit (EFBIG): the fatal exit with that code, the old file as
 // it was, nothing else left behind.
 TEST(FullDisk, TransfersLeaveTheOldFile) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     bool in;      // flatin, else flatout

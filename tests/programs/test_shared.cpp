@@ -102,7 +102,6 @@ const std::string kFive = "AAAA\nBBBB\nCCCC\nDDDD\nEEEE\n";
 // checks): the walk meets the changed record, the index is rebuilt, and
 // the export starts over, so that every live record is exported once.
 TEST(Shared, KeyOrderAfterAKeyChangedInPlace) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     int record;
@@ -137,7 +136,6 @@ TEST(Shared, KeyOrderAfterAKeyChangedInPlace) {
 // index is opened and whenever the export starts over, so that each walk
 // meets a stale key.
 TEST(Shared, ATableChangedThroughoutEndsTheExport) {
-  PROGRAMS_ONCE();
   if (!traceable()) GTEST_SKIP() << "the system does not let the test trace its child";
   testutil::TempDir dir;
   const int n = 1200;  // more than the read-ahead window holds
@@ -168,7 +166,6 @@ TEST(Shared, ATableChangedThroughoutEndsTheExport) {
 // Exports only read their table: whatever the order, a built, current,
 // stale or private index, or a filter, the table's bytes and time stay.
 TEST(Shared, AnExportNeverWritesItsTable) {
-  PROGRAMS_ONCE();
   struct Run {
     const char* what;
     std::vector<std::string> args;
@@ -198,7 +195,6 @@ TEST(Shared, AnExportNeverWritesItsTable) {
 // A record another program appends while the index is being built stays
 // counted in the header: the export does not write the count it read.
 TEST(Shared, AnAppendWhileTheIndexIsBuiltIsKept) {
-  PROGRAMS_ONCE();
   if (!traceable()) GTEST_SKIP() << "the system does not let the test trace its child";
   testutil::TempDir dir;
   make_table("t.dbf", "NAME C(4)", kFive);
@@ -227,7 +223,6 @@ TEST(Shared, AnAppendWhileTheIndexIsBuiltIsKept) {
 // the index, a symlink at the text's own name. Nothing planted is followed
 // or written, and what the run makes belongs to it.
 TEST(Shared, PlantedFilesAreNeitherFollowedNorTrusted) {
-  PROGRAMS_ONCE();
   if (geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root";
   if (!traceable()) GTEST_SKIP() << "the system does not let the test trace its child";
   testutil::TempDir dir;
@@ -250,11 +245,12 @@ TEST(Shared, PlantedFilesAreNeitherFollowedNorTrusted) {
     bool in;          // flatin, else flatout
     bool link;        // a symlink to the victim, else a file of the other user
     const char* old;  // the temporary name of earlier versions: the name, "~", program, process number
+    const char* ext;
   } cases[] = {
-      {"flatout, symlink at the temporary name", false, true, "t_txt~flatout%d.tmp"},
-      {"flatout, file at the temporary name", false, false, "t_txt~flatout%d.tmp"},
-      {"flatin, symlink at the temporary name", true, true, "t_dbf~flatin%d.dbf"},
-      {"flatin, file at the temporary name", true, false, "t_dbf~flatin%d.dbf"},
+      {"flatout, symlink at the temporary name", false, true, "t_txt~flatout", ".tmp"},
+      {"flatout, file at the temporary name", false, false, "t_txt~flatout", ".tmp"},
+      {"flatin, symlink at the temporary name", true, true, "t_dbf~flatin", ".dbf"},
+      {"flatin, file at the temporary name", true, false, "t_dbf~flatin", ".dbf"},
   };
   make_table("t.dbf", "NAME C(4)", kFive);
   ASSERT_EQ(flatout({"t.dbf"}, "F10").status, 0);
@@ -269,9 +265,7 @@ TEST(Shared, PlantedFilesAreNeitherFollowedNorTrusted) {
     Watched w = watched(
         c.in ? FLAT_FLATIN : FLAT_FLATOUT, {c.in ? "t.txt" : "t.dbf"}, "F10",
         [&](pid_t pid) {
-          char name[64];
-          std::snprintf(name, sizeof name, c.old, static_cast<int>(pid));
-          planted = name;
+          planted = c.old + std::to_string(pid) + c.ext;
           if (c.link) plant_link(victim, planted);
           else plant_file(planted);
         },
@@ -325,7 +319,6 @@ TEST(Shared, PlantedFilesAreNeitherFollowedNorTrusted) {
 // Every file a run makes is made exclusively: traced, each open that may
 // create a file also has O_EXCL.
 TEST(Shared, EveryFileIsCreatedExclusively) {
-  PROGRAMS_ONCE();
   if (!traceable()) GTEST_SKIP() << "the system does not let the test trace its child";
   struct Case {
     const char* what;
@@ -365,7 +358,6 @@ TEST(Shared, EveryFileIsCreatedExclusively) {
 // Names as long as a directory entry may be: the temporary name beside
 // them fits too.
 TEST(Shared, LongNamesFitTheirTemporaryFiles) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   const std::string base(240, 'n');
   make_table(base + ".dbf", "NAME C(4)", kFive);
@@ -385,7 +377,6 @@ TEST(Shared, LongNamesFitTheirTemporaryFiles) {
 // A file written again keeps its mode, owner and group; a new one gets
 // 0666 less the umask.
 TEST(Shared, AReplacedFileKeepsItsModeAndOwner) {
-  PROGRAMS_ONCE();
   if (geteuid() != 0) GTEST_SKIP() << "giving a file another user's owner needs root";
   testutil::TempDir dir;
   make_table("t.dbf", "NAME C(4)", kFive);
@@ -407,7 +398,6 @@ TEST(Shared, AReplacedFileKeepsItsModeAndOwner) {
 // A file the user may not write is not replaced: the run ends with the
 // create error, naming it, and leaves it and nothing else.
 TEST(Shared, AReadOnlyFileIsNotReplaced) {
-  PROGRAMS_ONCE();
   // Root writes any file: the runs go under another user then.
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   if (!as.empty() && std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
@@ -441,7 +431,6 @@ TEST(Shared, AReadOnlyFileIsNotReplaced) {
 // Two first runs at once: each builds its field list whole under a name
 // of its own, and the list left is one of them, whole.
 TEST(Shared, TwoFirstRunsLeaveOneWholeList) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::string fields, rows;
   for (int i = 1; i <= 200; i++) {
@@ -465,7 +454,6 @@ TEST(Shared, TwoFirstRunsLeaveOneWholeList) {
 // Under the file size limit the write fails with EFBIG: the run ends as
 // on a full disk, with its message and status, and leaves the old file.
 TEST(Shared, TheFileSizeLimitEndsTheRunAsAFullDisk) {
-  PROGRAMS_ONCE();
   for (bool in : {false, true}) {
     SCOPED_TRACE(in ? "flatin" : "flatout");
     testutil::TempDir dir;
@@ -489,7 +477,6 @@ TEST(Shared, TheFileSizeLimitEndsTheRunAsAFullDisk) {
 // The signals that end a run remove what it was writing and end it by the
 // same signal; one that comes after the output took its name leaves it.
 TEST(Shared, SignalsEndTheRunAndRemoveItsFiles) {
-  PROGRAMS_ONCE();
   if (!traceable()) GTEST_SKIP() << "the system does not let the test trace its child";
   struct Case {
     const char* what;
@@ -538,7 +525,6 @@ TEST(Shared, SignalsEndTheRunAndRemoveItsFiles) {
 // those bytes, and the files derived from it keep them; a namesake in
 // UTF-8 beside it is left alone. The case of a name is looked up in KOI8-R.
 TEST(Shared, NamesInTheLocalesCharacterSet) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   fs::create_directory("locale");
   int st = -1;
