@@ -66,7 +66,7 @@ int take_attributes(const std::string& tpath, const std::string& path) {
         // not ours to give: the new file keeps the run's owner and group
       }
     }
-    mode = st.st_mode & 07777;
+    mode = st.st_mode & 0777;  // its permissions; no set-id bits for new contents
   }
   if (fchmod(fd, mode) != 0) r = file_fail(errno);
   ::close(fd);

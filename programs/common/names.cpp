@@ -1,11 +1,8 @@
 #include "common/names.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "common/session.h"

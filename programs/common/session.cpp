@@ -74,8 +74,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
     std::exit(no_transfer());
   }
-  Err_cleanup = remove_temps;
-  std::atexit(remove_temps);
+  std::atexit(remove_temps);  // the fatal exit removes them itself
   return args;
 }
 
