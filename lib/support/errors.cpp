@@ -8,6 +8,7 @@
 
 #include "platform/codeset.h"
 #include "platform/console.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void Err_stop(const char* message, int code) {
     out_text("\n");
   }
   std::fflush(stdout);
+  temps_remove();  // half-written files under their temporary names
   if (void (*cleanup)() = Err_cleanup) {
     Err_cleanup = nullptr;  // a failure inside it must not come back here
     cleanup();

@@ -3,7 +3,8 @@
 // The fatal exit: message and code on standard output (after the terminal
 // is restored), then the process ends with the code as exit status (a code
 // of 0 or below, or above 255, exits as 255, so a failure never looks like
-// success; the message shows the real code). No exit handlers run.
+// success; the message shows the real code). The run's temporary files
+// (platform/signals.h) are removed; no exit handlers run.
 [[noreturn]] void Err_stop(const char* message, int code);
 
 // Run by Err_stop after the message, before the process ends: a program's

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
 
   session_screen();
   SavedBlock screen = saves(0, 0, 24, 79);
-  if (!file_exists("opsdbf.dbf")) Dbf_creat("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;");
+  if (!file_exists("opsdbf.dbf"))
+    rename_new(new_table("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;"), "opsdbf.dbf");
   write_default_form("opsdbf.opf");
   if (run_field_form("B:opsdbf;NK;NOF9", "opsdbf.opf") <= 4) {
     rests(screen);
