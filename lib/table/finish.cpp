@@ -25,13 +25,6 @@ void not_applied(const char* name, const char* why, int code) {
   STRFREE(&msg);
 }
 
-const char* last_part(const char* name) {
-  const char* p = name;
-  for (const char* s = name; *s; s++)
-    if (*s == '/' || *s == '\\') p = s + 1;
-  return p;
-}
-
 std::int64_t recpos(const DbfJournal& j, std::int64_t n) { return j.hdrlen + (n - 1) * j.reclen; }
 
 // The journal describes this table as the operation left it: the same
@@ -40,9 +33,8 @@ std::int64_t recpos(const DbfJournal& j, std::int64_t n) { return j.hdrlen + (n 
 bool matches(const DbfJournal& j, const WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
   const unsigned char stamp[6] = {h.year, h.month, h.day, h.minute, h.second, h.second2};
-  std::string found = file_found_name(a->filename);
   if (j.hdrlen != h.hdrlen || j.reclen != h.reclen || std::memcmp(j.stamp, stamp, 6) != 0 ||
-      STRICMPB(j.table, last_part(found.c_str())) != 0)
+      file_last_part(dos_path(a->filename)) != j.table)
     return false;
   std::int64_t size = file_size(fd);
   const int r = j.reclen;
@@ -104,9 +96,9 @@ void finish_pack(DbfJournal* j, int fd) {
 // Finishes the operation through a writing handle of the journal (the
 // lock stays with the one that took it); true when the table changed.
 bool finish(DbfJournal* j, int fd) {
-  j->fd = file_open_held(j->name, true);
+  j->fd = file_open_held(j->path, true);
   HeldInfo info{};
-  if (j->fd < 0 || file_held_info(j->fd, j->name, &info) != 0 || !info.named) {
+  if (j->fd < 0 || file_held_info(j->fd, j->path, &info) != 0 || !info.named) {
     Dstr msg = nullptr;
     STRCPYV(&msg, "Dbfuse - Ошибка открытия файла ", j->name, nullptr);
     Err_stop(msg, j->fd < 0 ? file_error() : ENOENT);
@@ -116,7 +108,7 @@ bool finish(DbfJournal* j, int fd) {
   else finish_pack(j, fd);
   // Idle first: a journal that cannot be removed then asks nothing more.
   if (!jnl_write_idle(j)) dbf_write_failed(kWho, file_error());
-  file_delete_held(j->name);
+  file_delete_held(j->path);
   file_close(j->fd);
   j->fd = -1;
   return changed;
@@ -128,9 +120,9 @@ bool jnl_open(WorkArea* a, int fd) {
   DbfJournal j{};
   j.fd = -1;
   j.who = kWho;
-  jnl_name(a, &j.name);
+  jnl_name(a, &j.path, &j.name);
   bool changed = false;
-  int held = file_open_held(j.name, false);
+  int held = file_open_held(j.path, false);
   if (held < 0) {
     if (file_error() != ENOENT) not_applied(j.name, "ошибка открытия", file_error());
     jnl_free(&j);
@@ -138,7 +130,7 @@ bool jnl_open(WorkArea* a, int fd) {
   }
   HeldInfo info{};
   // Unless another run holds it locked: its operation is still going on.
-  if (file_lock(held, false) == 0 && file_held_info(held, j.name, &info) == 0 && info.named) {
+  if (file_lock(held, false) == 0 && file_held_info(held, j.path, &info) == 0 && info.named) {
     bool damaged = false;
     if (!info.regular) {
       not_applied(j.name, "это не обычный файл", EINVAL);
@@ -146,7 +138,7 @@ bool jnl_open(WorkArea* a, int fd) {
       if (damaged) not_applied(j.name, "он испорчен", EINVAL);
       // Idle: a run between operations, or killed there. One that may
       // write takes its own away; a live run makes it again.
-      else if (!a->readonly && info.ours) file_delete_held(j.name);
+      else if (!a->readonly && info.ours) file_delete_held(j.path);
     } else if (!info.ours) {
       not_applied(j.name, "он принадлежит другому пользователю", EPERM);
     } else if (!matches(j, a, fd)) {

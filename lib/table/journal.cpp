@@ -55,14 +55,6 @@ std::uint32_t get32(const unsigned char* p) {
 }
 std::uint64_t get64(const unsigned char* p) { return get32(p) | std::uint64_t(get32(p + 4)) << 32; }
 
-// The last part of a name.
-const char* last_part(const char* name) {
-  const char* p = name;
-  for (const char* s = name; *s; s++)
-    if (*s == '/' || *s == '\\') p = s + 1;
-  return p;
-}
-
 // The header as stored; its length.
 std::size_t encode_head(const DbfJournal* j, unsigned char* h) {
   std::size_t len = std::strlen(j->table);
@@ -139,13 +131,13 @@ bool decode_step(const DbfJournal* j, const unsigned char* s, std::size_t have, 
 // waiting for its operation to end); one that holds an operation, or that
 // cannot be read as a journal, ends the run.
 void take_over(DbfJournal* j) {
-  int fd = file_open_held(j->name, false);
+  int fd = file_open_held(j->path, false);
   if (fd < 0) {
     if (file_error() == ENOENT) return;
     create_failed(j, EEXIST);
   }
   HeldInfo info{};
-  if (file_held_info(fd, j->name, &info) != 0 || !info.regular) {
+  if (file_held_info(fd, j->path, &info) != 0 || !info.regular) {
     file_close(fd);
     create_failed(j, EEXIST);
   }
@@ -154,7 +146,7 @@ void take_over(DbfJournal* j) {
     file_close(fd);
     create_failed(j, err);
   }
-  if (file_held_info(fd, j->name, &info) != 0 || !info.named) {
+  if (file_held_info(fd, j->path, &info) != 0 || !info.named) {
     file_close(fd);
     return;
   }
@@ -168,7 +160,7 @@ void take_over(DbfJournal* j) {
     if (damaged) create_failed(j, EEXIST);
     jnl_refuse(j->who, j->name);
   }
-  if (file_delete_held(j->name) != 0) {
+  if (file_delete_held(j->path) != 0) {
     int err = file_error();
     file_close(fd);
     create_failed(j, err);
@@ -188,7 +180,7 @@ void hold(DbfJournal* j) {
       file_close(j->fd);
       j->fd = -1;
     }
-    int fd = file_create_new(j->name, Curhandle);
+    int fd = file_create_new(j->path, Curhandle);
     if (fd >= 0) {
       j->fd = fd;
       continue;
@@ -205,9 +197,8 @@ DbfJournal* journal_of(WorkArea* a) {
   DbfJournal* j = static_cast<DbfJournal*>(mem_alloc(sizeof(DbfJournal), "Dbfjournal:"));
   std::memset(j, 0, sizeof *j);
   j->fd = -1;
-  jnl_name(a, &j->name);
-  std::string found = file_found_name(a->filename);
-  STRCPY(&j->table, last_part(found.c_str()));
+  jnl_name(a, &j->path, &j->name);
+  STRCPY(&j->table, file_last_part(dos_path(a->filename)).c_str());
   f->journal = j;
   return j;
 }
@@ -221,17 +212,10 @@ void jnl_refuse(const char* who, const char* name) {
   Err_stop(msg, EBUSY);
 }
 
-void jnl_name(const WorkArea* a, Dstr* out) {
-  std::string found = file_found_name(a->filename);
-  std::size_t n = found.size();
-  // The letters of ".dbf" become those of ".jnl" in the same case.
-  if (n >= 4 && found[n - 4] == '.' && STRICMPB(found.c_str() + n - 3, "dbf") == 0) {
-    static const char from[] = "dbfDBF", to[] = "jnlJNL";
-    for (std::size_t i = n - 3; i < n; i++) found[i] = to[std::strchr(from, found[i]) - from];
-  } else {
-    found += ".jnl";
-  }
-  STRCPY(out, found.c_str());
+void jnl_name(const WorkArea* a, Dstr* path, Dstr* shown) {
+  std::string beside = file_beside(a->filename, "jnl");
+  STRCPY(path, beside.c_str());
+  STRCPYV(shown, a->name, beside.c_str() + beside.size() - 4, nullptr);
 }
 
 DbfJournal* jnl_begin(char op, std::int32_t n, const char* image, const char* who) {
@@ -313,7 +297,7 @@ void jnl_end(DbfJournal* j) {
 void jnl_drop(DbfJournal* j) {
   if (!j || j->fd < 0) return;
   jnl_write_idle(j);
-  file_delete_held(j->name);
+  file_delete_held(j->path);
   file_close(j->fd);
   j->fd = -1;
 }
@@ -323,8 +307,8 @@ void jnl_release(DbfFile* f) {
   if (!j) return;
   if (j->fd >= 0) {
     HeldInfo info{};
-    if (file_lock(j->fd, true) == 0 && file_held_info(j->fd, j->name, &info) == 0 && info.named)
-      file_delete_held(j->name);
+    if (file_lock(j->fd, true) == 0 && file_held_info(j->fd, j->path, &info) == 0 && info.named)
+      file_delete_held(j->path);
     file_close(j->fd);
   }
   jnl_free(j);
@@ -333,7 +317,7 @@ void jnl_release(DbfFile* f) {
 }
 
 void jnl_free(DbfJournal* j) {
-  STRFREEV(&j->name, &j->table, nullptr);
+  STRFREEV(&j->path, &j->name, &j->table, nullptr);
   mem_free(j->image);
   j->image = nullptr;
 }

@@ -55,7 +55,8 @@ struct JnlProgress {
 // describes.
 struct DbfJournal {
   int fd;            // -1 while no file is held
-  Dstr name;         // the journal's name as found beside the table
+  Dstr path;         // the journal's name as the system has it
+  Dstr name;         // and as messages show it
   const char* who;   // the routine named in messages
   char op;           // 'I' insert, 'P' pack
   bool noeof;        // the table lacked its end-of-file byte
@@ -64,15 +65,17 @@ struct DbfJournal {
   std::int32_t count;  // records before
   std::int32_t n;      // an insert: the new record's number
   std::int64_t size;   // the table file's size before
-  Dstr table;          // the table file's name (its last part)
+  Dstr table;          // the table file's name as the system has it (its last part)
   char* image;         // an insert: the new record, reclen bytes
   std::uint64_t sum;   // the checksum of the header, repeated by progress
   std::int64_t at;     // where the progress is kept
   JnlProgress p;       // as last written or read
 };
 
-// The journal's name beside the table file of an area.
-void jnl_name(const WorkArea* a, Dstr* out);
+// The journal's name beside the table file of an area: as the system has
+// it (the table file's with ".jnl" for ".dbf", in the same letter case),
+// and as messages show it.
+void jnl_name(const WorkArea* a, Dstr* path, Dstr* shown);
 // Ends the run: the table has an operation pending (journal name) that
 // this run may not finish.
 [[noreturn]] void jnl_refuse(const char* who, const char* name);

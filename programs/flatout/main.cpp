@@ -12,6 +12,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/status.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -22,7 +23,7 @@ const char kUsage[] =
 
 int source_fields(const std::string& table) {
   Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
-  int n = Curarea->nfields;
+  int n = Fldcount();
   Dbf_close(nullptr);
   return n;
 }
@@ -30,6 +31,7 @@ int source_fields(const std::string& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& table = args[0];
   std::string key = args.size() > 1 ? args[1] : "";

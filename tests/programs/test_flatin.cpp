@@ -25,7 +25,6 @@ std::string records(const std::string& table) {
 // Each case: a numeric text cut from the line into a field of width W and
 // D decimals, and what the field stores.
 TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* text;
     int w, d;
@@ -57,7 +56,6 @@ TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
 // short and empty lines leave blanks, long lines are read whole, CR LF and
 // LF are the same, and a last line without a line end counts.
 TEST(Flatin, LinesAreCutByTheRows) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_description("opsdbf.dbf", "NAME|C|4|0\n|C|2|0\n&CODE|C|3|0\nQTY|N|5|1\nCITY|C|3|0\n");
   std::string tail(100000, 'x');
@@ -83,7 +81,6 @@ TEST(Flatin, LinesAreCutByTheRows) {
 // A table replaced only when the load is complete: a failed one leaves the
 // old table and no temporary file.
 TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("d.txt", "abc\n");
   testutil::spit("d.dbf", "old table");
@@ -103,7 +100,6 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
 // Rows that would split the field-description string or damage the table
 // are refused, naming the row, before any table is made.
 TEST(Flatin, UnsoundDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     int row;
@@ -133,7 +129,6 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
 // A text file whose table would be itself, or the description table, is
 // refused with nothing touched.
 TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
-  PROGRAMS_ONCE();
   for (std::string name : {"DATA.DBF", "data.dbf", "opsdbf.txt", "OPSDBF"}) {
     SCOPED_TRACE(name);
     testutil::TempDir dir;
@@ -149,7 +144,6 @@ TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
 // The description table is created empty; an empty one ends the run
 // without a table. The default form file, byte for byte.
 TEST(Flatin, OwnFilesOnAFirstRun) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");

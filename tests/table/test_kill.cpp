@@ -254,8 +254,9 @@ struct KillTest : TableTest {
       for (int f = 1; wide && f <= 4; f++) recs.back().push_back(filler(i, f));
     }
     ixtest::make_table("T", fields, recs);
-    std::string t = slurp("T.dbf");  // the count, for readers that go by it
-    for (int i = 0; i < 4; i++) t[4 + i] = static_cast<char>(n >> (8 * i));
+    // The header counts the records, as every writer's does.
+    std::string t = slurp("T.dbf");
+    for (int i = 0; i < 4; i++) t[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
     spit("T.dbf", t);
     for (const char* f : {"A.ntx", "B.ntx", "T.jnl"}) std::filesystem::remove(f);
     Dbfuse("T", "A*B", "NAME*CODE", 0);
