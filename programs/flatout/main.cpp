@@ -22,7 +22,7 @@ const char kUsage[] =
     "\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]";
 
 int source_fields(const std::string& table) {
-  Dbfuse(table.c_str(), nullptr, nullptr, 1);
+  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
   int n = Fldcount();
   Dbf_close(nullptr);
   return n;
