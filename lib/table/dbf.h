@@ -135,6 +135,11 @@ void dbf_basename(const char* name, Dstr* out);
 // Opening and closing. Dbfuse returns the area name; the index list and
 // the key-expression list are "*"-separated (either may be null).
 const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead);
+// The same for a run that only reads the table: it is opened for reading
+// whatever the user may do, every write fails as for a file the user may
+// only read, and an operation left pending by a killed run is not
+// finished but refused.
+const char* Dbfuse_readonly(const char* table, const char* ntxlist, const char* keylist, int readahead);
 int Dbf_close(const char* name);  // 0, or -1 when no area has that name
 AreaSlot* Dbfselect(const char* name);
 const char* Dbfname();
@@ -262,8 +267,15 @@ int Fldoffset(int number);
 int Fldcount();
 int Putfld(const char* name, int number, const char* text);
 
-// Creating and changing tables.
+// Creating and changing tables. Dbf_creat makes the new table under a
+// temporary name and renames it over table's file, so that an existing
+// table gives way only to a whole new one.
 int Dbf_creat(const char* table, const char* description);
+// A new table under an unpredictable name beside table's file, for a
+// caller that fills it before it takes its name: *temp gets the name to
+// open it by (ending in ".dbf"); the caller renames it (platform/replace.h)
+// or removes it. It counts as a temporary file of the run until then.
+int Dbf_creat_beside(const char* table, const char* description, Dstr* temp);
 struct DbStruct {
   Marr names, types, lengths, decimals, captions;
 };

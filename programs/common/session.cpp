@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyscript.h"
+#include "platform/signals.h"
 #include "support/edition.h"
 #include "support/errors.h"
 
@@ -19,15 +20,9 @@ bool scripted = false;
 
 namespace {
 
-const char kVersion[] = "1.0";
-
 std::vector<int> script_keys;
-std::vector<std::string> temps;
 
-void remove_temps() {
-  for (const std::string& t : temps) file_delete(t.c_str());
-  temps.clear();
-}
+void remove_temps() { temps_remove(); }
 
 // A key script in the locale's character set, as the key-script reader
 // wants it: UTF-8.
@@ -49,7 +44,7 @@ void read_script() {
 }  // namespace
 
 const char* program_name() {
-  if constexpr (edition == Edition::flatout)
+  if (edition() == Edition::flatout)
     return "flatout";
   else
     return "flatin";
@@ -62,13 +57,15 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     std::exit(0);
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", program_name(), kVersion);
+    std::printf("%s %s\n", program_name(), FLAT_VERSION);
     std::exit(0);
   }
+  signals_start();
   scripted = !isatty(STDIN_FILENO);
   if (scripted) read_script();
+  // The file name is opened as given, byte for byte; the rest is text.
   std::vector<std::string> args;
-  for (int i = 1; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
+  for (int i = 1; i < argc; i++) args.push_back(i == 1 ? file_name_outside(argv[i]) : outside_to_cp866(argv[i]));
   if (args.empty()) {
     out_text(usage);
     std::exit(no_transfer());
@@ -77,8 +74,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
     std::exit(no_transfer());
   }
-  Err_cleanup = remove_temps;
-  std::atexit(remove_temps);
+  std::atexit(remove_temps);  // the fatal exit removes them itself
   return args;
 }
 
@@ -102,12 +98,6 @@ void refuse(const std::string& message) {
   std::exit(no_transfer());
 }
 
-void temp_keep(const std::string& name) { temps.push_back(name); }
+void temp_keep(const std::string& name) { temps_keep(name.c_str()); }
 
-void temp_forget(const std::string& name) {
-  for (auto it = temps.begin(); it != temps.end(); ++it)
-    if (*it == name) {
-      temps.erase(it);
-      return;
-    }
-}
+void temp_forget(const std::string& name) { temps_forget(name.c_str()); }

@@ -8,6 +8,7 @@
 #include "flatin/flatin.h"
 #include "platform/files.h"
 #include "screen/screen.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -19,6 +20,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatin);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& textname = args[0];
   std::string table = derived_name(textname, ".dbf");
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
 
   session_screen();
   SavedBlock screen = saves(0, 0, 24, 79);
-  if (!file_exists("opsdbf.dbf")) Dbf_creat("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;");
+  if (!file_exists("opsdbf.dbf"))
+    rename_new(new_table("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;"), "opsdbf.dbf");
   write_default_form("opsdbf.opf");
   if (run_field_form("B:opsdbf;NK;NOF9", "opsdbf.opf") <= 4) {
     rests(screen);

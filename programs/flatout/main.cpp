@@ -12,6 +12,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/status.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -21,8 +22,8 @@ const char kUsage[] =
     "\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]";
 
 int source_fields(const std::string& table) {
-  Dbfuse(table.c_str(), nullptr, nullptr, 1);
-  int n = Curarea->nfields;
+  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
+  int n = Fldcount();
   Dbf_close(nullptr);
   return n;
 }
@@ -30,6 +31,7 @@ int source_fields(const std::string& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& table = args[0];
   std::string key = args.size() > 1 ? args[1] : "";

@@ -13,6 +13,7 @@
 #include "index/ntx.h"
 #include "platform/charset.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "screen/dialogs.h"
 #include "support/bytes.h"
 #include "support/errors.h"
@@ -112,6 +113,19 @@ Layout layout(const std::vector<Piece>& pieces) {
   return l;
 }
 
+constexpr int kMaxRestarts = 2;
+
+// Whether the export has to start over: an index found damaged under the
+// walk (a key changed in place by another program) was rebuilt, so a
+// record whose key moved behind the walk would be missed, one that moved
+// ahead met twice. A third repair in one run ends it.
+bool walk_repaired(long* seen, int* restarts) {
+  if (Ntxrepairs == *seen) return false;
+  *seen = Ntxrepairs;
+  if (++*restarts > kMaxRestarts) Err_stop("flatout - Таблица изменяется во время выгрузки", EAGAIN);
+  return true;
+}
+
 // A numeric field trimmed and padded on the left with "0" to its width.
 // The zeros go in moves of 16, which may pass the field's end: the line's
 // room has kSlack bytes more.
@@ -179,6 +193,11 @@ struct Lines {
 
   void hand_over() {
     text_wrote(out, used);
+    drop();
+  }
+  // Forgets the lines not handed over, and the room: the stream is to be
+  // written anew.
+  void drop() {
     at = nullptr;
     room = used = 0;
   }
@@ -209,7 +228,9 @@ struct Lines {
 }  // namespace
 
 void open_source(const std::string& table, const std::string& key, const std::string& filter) {
-  Dbfuse(table.c_str(), nullptr, nullptr, 0);
+  // The export only reads its table: it is never written, and an
+  // operation that a killed run left pending in it is refused.
+  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 0);
   if (!key.empty() && key[0] != '0') {
     std::string ntx = derived_name(table, ".ntx");
     // The table's own index serves when it has this expression (or is
@@ -243,16 +264,26 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
   SavedBlock under = progress(" Выгрузка Dbf ", &bar.scale, 7, 6, "б/с+");
   mem_free(under);  // the window stays until the screen is restored
 
-  std::string tmp = temp_beside(textname, ".tmp");
-  temp_keep(tmp);
-  TextFile* out = text_open(tmp.c_str(), "w");
+  std::string tmp;
+  int fd = file_create_beside(textname.c_str(), ".tmp", &tmp);
+  TextFile* out = fd >= 0 ? text_fdopen(fd, "w") : nullptr;
   if (!out) {
     std::string msg = "flatout - Ошибка создания файла " + textname;
     Err_stop(msg.c_str(), file_error());
   }
   long count = 0;
   Lines lines{out, textname};
-  for (; !Dbfeof(); Ntxskip(1)) {
+  long repairs = Ntxrepairs;
+  int restarts = 0;
+  for (Ntxtop();; Ntxskip(1)) {
+    while (walk_repaired(&repairs, &restarts)) {
+      lines.drop();
+      if (!text_rewrite(out)) write_failed(textname);
+      count = 0;
+      bar_restart(&bar);
+      Ntxtop();
+    }
+    if (Dbfeof()) break;
     lines.put(lay, Dbfrecord());
     bar_show(&bar, ++count);
   }
@@ -260,7 +291,6 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
   if (text_close(out) != 0) write_failed(textname);
   close_source();
   rename_over(tmp, textname);
-  temp_forget(tmp);
   file_delete("unload.opf");
   bar_full(&bar);
   return count;

@@ -20,7 +20,6 @@ const std::string kInUsage = u8s(u8"\nflatin: Загрузка из линейн
 }  // namespace
 
 TEST(Programs, CommandLines) {
-  PROGRAMS_ONCE();
   struct Case {
     bool in;  // flatin, else flatout
     std::vector<std::string> args;
@@ -55,7 +54,6 @@ TEST(Programs, CommandLines) {
 // A bad key script is refused before anything is done, naming the token
 // and its line.
 TEST(Programs, BadKeyScriptsAreRefusedFirst) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string script, says;
   } cases[] = {
@@ -82,7 +80,6 @@ TEST(Programs, BadKeyScriptsAreRefusedFirst) {
 // empty script gets Esc for the closing message. The locale of the C
 // library counts as UTF-8 for names.
 TEST(Programs, ScriptedRunsExport) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string script, prefix;
     int status;  // 1: the form was left without accepting
@@ -108,7 +105,6 @@ TEST(Programs, ScriptedRunsExport) {
 // run cannot see the form's own message, so it is told on standard error
 // which file to check or remove.
 TEST(Programs, UnreadableFormFileIsNamed) {
-  PROGRAMS_ONCE();
   struct Case {
     bool in;
     const char* form;

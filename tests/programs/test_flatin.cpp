@@ -27,7 +27,6 @@ std::string records(const std::string& table) {
 // Each case: a numeric text cut from the line into a field of width W and
 // D decimals, and what the field stores.
 TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* text;
     int w, d;
@@ -59,7 +58,6 @@ TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
 // short and empty lines leave blanks, long lines are read whole, CR LF and
 // LF are the same, and a last line without a line end counts.
 TEST(Flatin, LinesAreCutByTheRows) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_description("opsdbf.dbf", "NAME|C|4|0\n|C|2|0\n&CODE|C|3|0\nQTY|N|5|1\nCITY|C|3|0\n");
   std::string tail(100000, 'x');
@@ -112,7 +110,6 @@ std::string fitted_by_rule(std::string t, int w, int d) {
 // signed; blanks, signs, points and other text anywhere; too long; NUL)
 // into fields of many widths and decimals store what the rule gives.
 TEST(Flatin, NumbersFitAsTheRuleSays) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   struct Shape {
     int w, d;
@@ -127,7 +124,6 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
     rows += name + "|N|" + std::to_string(shapes[i].w) + "|" + std::to_string(shapes[i].d) + "\n";
   }
   make_description("opsdbf.dbf", rows);
-  const char* forms[] = {"%0*.*f", "%*.*f", "%-*.*f", "%+0*.*f"};
   const char* odd[] = {"", ".", "-", "--5", "1,5", "12abc", "1e3", " 0 ", "+", "00-3.50", "0000.0000",
                        "-0.001", "  12  ", "1.2.3", "000000000000000000001", "99999999999999999999.99"};
   std::string text, want;
@@ -145,7 +141,12 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
                    (line % 3 == 0 ? 1000.0 : 7.0);
         if (line % 7 == 0) v = 0;
         char buf[64];
-        std::snprintf(buf, sizeof buf, forms[(x >> 4) % 4], s.w, s.d, v);
+        switch ((x >> 4) % 4) {
+          case 0: std::snprintf(buf, sizeof buf, "%0*.*f", s.w, s.d, v); break;
+          case 1: std::snprintf(buf, sizeof buf, "%*.*f", s.w, s.d, v); break;
+          case 2: std::snprintf(buf, sizeof buf, "%-*.*f", s.w, s.d, v); break;
+          default: std::snprintf(buf, sizeof buf, "%+0*.*f", s.w, s.d, v); break;
+        }
         col = buf;
         // Zero-filled as an export writes a signed number: zeros, then the sign.
         if ((x >> 30) % 3 == 0 && col.find('-') != std::string::npos) {
@@ -174,7 +175,6 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
 // one past it, and far past it across the text's buffer: the rest of a
 // longer line is dropped, the next line is a line of its own.
 TEST(Flatin, LinesAtAndOverTheLimit) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_description("opsdbf.dbf", "A|C|4|0\n");  // width 4: lines of 35 read
   std::string at(35, 'a'), over(36, 'b'), far(600000, 'c');
@@ -187,7 +187,6 @@ TEST(Flatin, LinesAtAndOverTheLimit) {
 // A table replaced only when the load is complete: a failed one leaves the
 // old table and no temporary file.
 TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("d.txt", "abc\n");
   testutil::spit("d.dbf", "old table");
@@ -207,7 +206,6 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
 // Rows that would split the field-description string or damage the table
 // are refused, naming the row, before any table is made.
 TEST(Flatin, UnsoundDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     int row;
@@ -237,7 +235,6 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
 // A text file whose table would be itself, or the description table, is
 // refused with nothing touched.
 TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
-  PROGRAMS_ONCE();
   for (std::string name : {"DATA.DBF", "data.dbf", "opsdbf.txt", "OPSDBF"}) {
     SCOPED_TRACE(name);
     testutil::TempDir dir;
@@ -253,7 +250,6 @@ TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
 // The description table is created empty; an empty one ends the run
 // without a table. The default form file, byte for byte.
 TEST(Flatin, OwnFilesOnAFirstRun) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");

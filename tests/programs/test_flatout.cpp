@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "journaltest.h"
 #include "progtest.h"
+#include "support/exit_capture.h"
 #include "table/dbf.h"
 #include "testutil.h"
 
@@ -44,7 +46,6 @@ void small_table() {
 // Record order, key order and filters: each run's text equals the rule
 // computed from the raw records.
 TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* table;  // "clients" or "small"
     const char* rows;   // flatout.dbf rows, or null for the table's own
@@ -81,7 +82,6 @@ TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
 }
 
 TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_table("n.dbf", "A N(8,2); B N(5,0)", "-3.5|\n0|7\n");
   ASSERT_EQ(flatout({"n.dbf"}, "F10").status, 0);
@@ -91,7 +91,6 @@ TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
 // The description is made from the first table and kept; the form file is
 // written once; unload.opf goes when the export is done.
 TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "clients.dbf");
   small_table();
@@ -117,7 +116,6 @@ TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
 
 // The default form description, byte for byte.
 TEST(Flatout, DefaultFormFile) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "c.dbf");
   ASSERT_EQ(flatout({"c.dbf"}, "F10").status, 0);
@@ -135,7 +133,6 @@ TEST(Flatout, DefaultFormFile) {
 // The derived names cut at the first "." of the last component; a name
 // that exists only in another letter case is found.
 TEST(Flatout, DerivedNames) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string on_disk, arg, text;
   } cases[] = {
@@ -162,7 +159,6 @@ TEST(Flatout, DerivedNames) {
 // expression is used as it is, one with another expression is left alone
 // and the export builds a private one that does not outlive it.
 TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   fs::create_directory("tmp");
   std::string env = "TMPDIR=" + dir.file("tmp");
@@ -186,7 +182,6 @@ TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
 // built beside it, the table stays as it was, and the next run uses the
 // index as current.
 TEST(Flatout, ReadOnlyTableInKeyOrder) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   // Root writes any file: the runs go under another user then.
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
@@ -201,15 +196,49 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "NAME"));
     EXPECT_EQ(testutil::slurp("c.dbf"), table);
-    if (!index.empty()) EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    if (!index.empty()) {
+      EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    }
     index = testutil::slurp("c.ntx");
   }
+}
+
+// A table that a killed insert left with its journal pending is not
+// exported: the export never writes its table, and says which journal an
+// open that writes the table will finish. After such an open it exports.
+TEST(Flatout, PendingOperationIsRefused) {
+  testutil::TempDir dir;
+  copy_fixture("clients.dbf", "c.dbf");
+  if (killtest::run_killed([] {}, [] {}, -1).status == killtest::kUntraceable)
+    GTEST_SKIP() << "the system does not let the test trace its child";
+  ASSERT_TRUE(journaltest::leave_insert("c", 8));
+  std::string table = testutil::slurp("c.dbf"), journal = testutil::slurp("c.jnl");
+  for (const char* key : {"", "NAME"}) {
+    SCOPED_TRACE(key);
+    Result r = flatout({"c.dbf", key}, "F10");
+    EXPECT_EQ(r.status, EBUSY) << r.err;
+    EXPECT_NE(r.err.find(u8s(u8"журнал c.jnl: её завершит открытие таблицы в программе, которая в неё пишет")),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists("c.txt"));
+    EXPECT_EQ(testutil::slurp("c.dbf"), table);
+    EXPECT_EQ(testutil::slurp("c.jnl"), journal);
+  }
+  CapturedExit w = capture_exit([] {
+    Dbfuse("c", nullptr, nullptr, 0);
+    Dbf_close(nullptr);
+  });
+  ASSERT_EQ(w.status, 200) << w.out;
+  EXPECT_FALSE(fs::exists("c.jnl"));
+  Result r = flatout({"c.dbf"}, "F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf"));
+  EXPECT_NE(testutil::slurp("c.txt").find("X "), std::string::npos);
 }
 
 // Descriptions that cannot be exported are refused before the text file is
 // touched; the message says how to start over.
 TEST(Flatout, UnexportableDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     std::string says;
@@ -236,7 +265,6 @@ TEST(Flatout, UnexportableDescriptionsAreRefused) {
 // A failed export leaves the old text file and no temporary one; the
 // fatal message goes to standard error in a scripted run.
 TEST(Flatout, FailedExportLeavesTheOldText) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     const char* prefix;
@@ -270,7 +298,6 @@ TEST(Flatout, FailedExportLeavesTheOldText) {
 // (fillers of 99999 blanks) is written whole; numbers of every width are
 // zero-filled from the record's bytes.
 TEST(Flatout, LinesOfEveryKindAreWrittenWhole) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   Dbf_creat("w", "A,,C,5;N,,N,3;M,,N,17,2");
   Dbfuse("w", nullptr, nullptr, 0);
