@@ -66,9 +66,9 @@ std::vector<Cut> plan(const InDescription& d) {
   return cuts;
 }
 
-// Cuts a line (len bytes) into the fields of the record rec: each field's
-// text is the line's bytes from its column for its width (fewer at the
-// line's end, none past it, and none from a NUL on), blanks after it; a
+// Cuts a line (len bytes) into the fields of the record rec, which is
+// blank: each field's text is the line's bytes from its column for its
+// width (fewer at the line's end, none past it, and none from a NUL on); a
 // numeric one fitted to its field.
 void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, bool nul, char* rec) {
   for (const Cut& c : cuts) {
@@ -82,8 +82,7 @@ void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, b
       // too long for its field does.
       fit_number(text, n, static_cast<int>(c.width), c.decimals, to);
     } else {
-      copy_bytes(to, text, n);
-      fill_bytes(to + n, ' ', c.width - n);
+      copy_bytes(to, text, n);  // the record is blank already
     }
   }
 }
