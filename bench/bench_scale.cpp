@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
   std::string self = std::filesystem::canonical("/proc/self/exe").string();
   make("big", kBig);
   make("small", kSmall);
+  // As a table a user has: read from the disk into the page cache.
+  benchutil::as_if_read_from_disk("big.dbf");
+  benchutil::as_if_read_from_disk("small.dbf");
   benchutil::load_description();
 
   const std::string out = FLAT_FLATOUT, in = FLAT_FLATIN;

@@ -5,10 +5,10 @@
 //
 // Memory: a batch holds at most kBatchBytes, its records and their
 // numbers (here and in the index engine's list of them) together, and one
-// piece of kPiece bytes is read at a time: about 130 MB at most, whatever
+// piece of kPiece bytes is read at a time: about 100 MB at most, whatever
 // the table's size. Every batch of many records reads most of the file,
 // so the batches are as large as that allows: a table of ten million
-// records is read in six passes rather than a dozen. A batch starts small
+// records of 60 bytes is read in eight passes rather than a dozen. A batch starts small
 // and grows each time a walk has used one up in order, so that a step or
 // two in a form costs no more than the reads it always cost.
 #include <algorithm>
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kBatchBytes = std::size_t(128) << 20;
+constexpr std::size_t kBatchBytes = std::size_t(96) << 20;
 constexpr std::size_t kPiece = std::size_t(1) << 20;
 constexpr std::int32_t kFirstBatch = 64;
 constexpr std::int32_t kGrowth = 16;
