@@ -160,7 +160,7 @@ bool has_line_feed(const char* s, std::size_t n) {
   typedef char v16 __attribute__((vector_size(16)));
   if (n < 16) return std::memchr(s, '\n', n) != nullptr;
   v16 any{};
-  v16 feeds;
+  v16 feeds{};
   for (int k = 0; k < 16; k++) feeds[k] = '\n';
   for (std::size_t i = 0;; i += 16) {
     if (i + 16 > n) i = n - 16;  // the last, overlapping
