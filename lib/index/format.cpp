@@ -74,7 +74,7 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
   auto leading = [&](const char* e) {
     std::uint64_t v = 0;
     const char* k = e_key(e);
-    if (k + 8 <= page + NTX_PAGE) {
+    if (lead > 0 && k + 8 <= page + NTX_PAGE) {
       std::memcpy(&v, k, 8);
       if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
       return lead == 8 ? v : v >> (64 - 8 * lead);
