@@ -306,7 +306,11 @@ int Sort_init(SortState** sp, std::int64_t total, int keysize) {
   s->es = static_cast<std::size_t>(keysize) + 4;
   s->total = total < 0 ? 0 : total;
   s->fd = -1;
+  // Entries that spill go in runs of half the budget: each then sorts by
+  // distribution into a second copy, which is far quicker than in place
+  // and worth the more runs to merge.
   std::size_t cap = Sortbudget / s->es;
+  if (static_cast<std::int64_t>(cap) < s->total) cap /= 2;
   if (cap < 16) cap = 16;
   if (static_cast<std::int64_t>(cap) > s->total) cap = s->total > 0 ? static_cast<std::size_t>(s->total) : 1;
   s->cap = cap;
