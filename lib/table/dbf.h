@@ -259,6 +259,12 @@ void Dbfpack();
 // Filters and scopes.
 int Dbffilter(const char* text);
 int Dbfvisible();
+// Checks a filter text against the current table: 0 when every condition
+// has an operator and names RECNO or a field; otherwise 1 (a condition
+// without an operator) or 2 (a name that is neither), with the condition,
+// or its name, in *what. A filter for the application's routine ("*")
+// passes.
+int Dbffiltercheck(const char* text, Dstr* what);
 int Dbfscope(const char* text);
 int Dbfscopekey(const char* low, const char* high);
 int Dbfinscope(const char* key);

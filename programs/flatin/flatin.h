@@ -13,12 +13,13 @@ struct InDescription {
   std::vector<InRow> rows;
   std::string fields;  // the new table's field-description string
   long width = 0;      // the described line width
+  std::vector<std::string> wide;  // C fields wider than 255, which some readers misread
 };
 
-// Reads opsdbf.dbf (false when it holds no records). A row that cannot
-// make a sound table ends the run with a message naming it, before any
-// table is created.
-bool read_description(InDescription* d);
+// Reads opsdbf.dbf. A row that cannot make a sound table ends the run
+// with a message naming it, before any table is created; so does a list
+// with no field to load.
+void read_description(InDescription* d);
 
 // The new table from the text file; returns the records loaded. The table
 // is built under a temporary name and takes its own name at the end.

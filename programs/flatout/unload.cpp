@@ -55,17 +55,14 @@ struct Piece {
 
 std::vector<Piece> plan(const std::vector<OutRow>& rows) {
   std::vector<Piece> pieces;
-  int shift = 0;
-  for (std::size_t i = 0; i < rows.size(); i++) {
-    const OutRow& r = rows[i];
+  for (const OutRow& r : rows) {
     if (r.filler) {
-      shift--;
       if (!pieces.empty() && pieces.back().field == 0)
         pieces.back().blanks += r.filler;
       else
         pieces.push_back({r.filler, 0});
     } else if (!r.omitted) {
-      pieces.push_back({0, static_cast<int>(i) + 1 + shift});
+      pieces.push_back({0, r.field});
     }
   }
   return pieces;

@@ -67,7 +67,7 @@ void fuzz_one(const unsigned char* data, std::size_t size) {
   write_rows(list);
 
   InDescription d;
-  if (!read_description(&d)) return;
+  read_description(&d);
   long count = load(d, "t.txt", "t.dbf");
 
   Dbfuse("t", nullptr, nullptr, 0);

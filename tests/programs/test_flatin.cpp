@@ -106,17 +106,24 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
   PROGRAMS_ONCE();
   struct Case {
     const char* rows;
-    int row;
+    std::string says;
   } cases[] = {
-      {"A|C|2|0\n|C|-1|0\n", 2},          // negative filler
-      {"A|C|2|0\n|C|0|0\nB|C|1|0\n", 2},  // empty row
-      {"A,B|C|2|0\n", 1},
-      {"A;B|C|2|0\n", 1},
-      {"A|C|2|0\nA B|C|2|0\n", 2},
-      {"A|C|0|0\n", 1},
-      {"&|C|2|0\n", 1},
-      {"A|N|256|0\n", 1},
-      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n", 7},
+      {"A|C|2|0\n|C|-1|0\n", u8s(u8"строка 2 ")},          // negative filler
+      {"A|C|2|0\n|C|0|1\nB|C|1|0\n", u8s(u8"строка 2 ")},  // no name, no width, but decimals
+      {"A,B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A;B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|C|2|0\nA B|C|2|0\n", u8s(u8"строка 2 ")},
+      {"A|C|0|0\n", u8s(u8"строка 1 ")},
+      {"&|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|N|256|0\n", u8s(u8"строка 1 ")},
+      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n",
+       u8s(u8"строка 7 ")},
+      // two fields of one name, whatever the case and the "&"
+      {"A|C|2|0\nB|C|1|0\na|N|3|0\n", u8s(u8"строки 1 и 3 описания: два поля с именем a")},
+      {"&B|C|2|0\nB|C|1|0\n", u8s(u8"строки 1 и 2 ")},
+      // decimals a number of that width cannot hold
+      {"Q|N|3|3\n", u8s(u8"строка 1 описания: в числовом поле ширины 3 не может быть 3 знаков")},
+      {"A|C|1|0\nQ|N|5|-1\n", u8s(u8"строка 2 ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -125,8 +132,39 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
     make_description("opsdbf.dbf", c.rows);
     Result r = flatin({"d.txt"}, "F10");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(u8s(u8"строка ") + std::to_string(c.row) + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
+}
+
+// A wholly empty row (the type may hold a preset) is deleted from the list
+// when it is accepted, and the rest is loaded; a list with nothing to load
+// says so.
+TEST(Flatin, EmptyRowsGoAndAnEmptyListSaysSo) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  testutil::spit("d.txt", "abc\n");
+  make_description("opsdbf.dbf", "A|C|2|0\n|N|0|0\nB|C|1|0\n| |  |  \n");
+  Result r = flatin({"d.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dump("d.dbf"), "FIELDS A:C:2:0 B:C:1:0\nR ab|c\n");
+  EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n"
+                                "R A         |C|   2| 0\nR B         |C|   1| 0\n");
+  struct Case {
+    const char* rows;
+    std::string says;
+  } cases[] = {
+      {"|N|0|0\n", u8s(u8"описание opsdbf.dbf пусто: загружать нечего")},
+      {"|C|5|0\n", u8s(u8"нет ни одного поля: загружать нечего")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    make_description("opsdbf.dbf", c.rows);
+    std::filesystem::remove("d.dbf");
+    r = flatin({"d.txt"}, "F10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("d.dbf"));
   }
 }
 
@@ -154,6 +192,7 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, u8s(u8"flatin: описание opsdbf.dbf пусто: загружать нечего\n"));
   EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n");
   EXPECT_FALSE(exists("plain.dbf"));
   std::string want = cp866(u8s(
