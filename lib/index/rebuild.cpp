@@ -58,7 +58,7 @@ void read_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count
     std::size_t n = static_cast<std::size_t>(count - r + 1);
     if (n > per) n = per;
     long got = file_read_at(Curhandle, dbf_recpos(Curarea, r), buf, n * reclen);
-    if (got < 0) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
+    if (got < 0) Err_stopname("Ntxrebuild - Ошибка чтения файла...", Curarea->filename, file_error());
     if (static_cast<std::size_t>(got) < n * reclen) {
       // the file ends early: the missing records count as blank
       std::memset(buf + got, ' ', n * reclen - static_cast<std::size_t>(got));
@@ -114,12 +114,12 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
     }
   }
   std::int32_t count = Dbfreccount();
-  if (!Reindex_fits(count, keysize)) Err_stop("Ntxrebuild - Индекс больше 4 Гбайт", EFBIG);
+  if (!Reindex_fits(count, keysize)) Err_stopname("Ntxrebuild - Индекс больше 4 Гбайт", file, EFBIG);
 
   int fd = handle;
   if (fd < 0) {
     fd = file_create(file);
-    if (fd < 0) Err_stop("Reindex_init: Ошибка создания файла !", file_error());
+    if (fd < 0) Err_stopname("Reindex_init: Ошибка создания файла !", file, file_error());
   }
 
   std::int32_t remembered = Curarea->recno;
@@ -132,7 +132,7 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   ReindexState* tree = nullptr;
   Sort_init(&sort, count, keysize);
   // A zero stamp goes out first: a rebuild cut short is not trusted.
-  Reindex_init(&tree, fd, count, keysize, expr);
+  Reindex_init(&tree, fd, count, keysize, expr, file);
 
   Bar bar;
   bar_open(bar, file);
@@ -152,7 +152,7 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   ntx_tablemark(mark);
   Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp), mark);
   Sort_done(&sort);
-  if (handle < 0 && file_close(fd) < 0) Err_stop("Reindex_done - Ошибка записи файла...", file_error());
+  if (handle < 0 && file_close(fd) < 0) Err_stopname("Reindex_done - Ошибка записи файла...", file, file_error());
 
   setcolor(saved_colour);
   mem_free(key);

@@ -1,6 +1,8 @@
 // The keyboard over the two back ends, and the headless key queue.
 #include "platform/keys.h"
 
+#include <errno.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,17 @@ int held = 0;
 bool escape_armed = false;
 bool escape_given = false;
 
+// Set once the run's work is done: running out then ends it quietly.
+bool work_done = false;
+
 [[noreturn]] void ran_out() {
   std::fflush(stdout);
-  std::fputs("headless: key script ran out (waiting for a key without a time limit, none left)\n",
-             stderr);
+  if (work_done) std::exit(0);
+  std::fprintf(stderr, "%s: key script ran out (waiting for a key without a time limit, none left)\n",
+               program_invocation_short_name);
   if (escape_armed) {
-    std::fputs("headless: the program still waited after the closing Esc; the last screen:\n", stderr);
+    std::fprintf(stderr, "%s: the program still waited after the closing Esc; the last screen:\n",
+                 program_invocation_short_name);
     std::fputs(headless_text().c_str(), stderr);
   }
   std::exit(3);
@@ -124,4 +131,5 @@ void headless_escape_at_end(bool on) {
   escape_given = false;
 }
 void headless_clear_keys() { queue.clear(); }
+void headless_work_done() { work_done = true; }
 int headless_pending() { return static_cast<int>(queue.size()); }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/codeset.h"
 #include "platform/console.h"
@@ -105,3 +106,17 @@ int Err_wait(const char* message, int code) {
   kbd_wait();
   return 0;
 }
+
+namespace {
+
+std::string named(const char* message, const char* name) {
+  std::string text = message ? message : "";
+  if (name && *name) text += std::string(" ") + name;
+  return text;
+}
+
+}  // namespace
+
+void Err_stopname(const char* message, const char* name, int code) { Err_stop(named(message, name).c_str(), code); }
+
+int Err_waitname(const char* message, const char* name, int code) { return Err_wait(named(message, name).c_str(), code); }

@@ -13,3 +13,8 @@ extern void (*Err_cleanup)();
 // The error report: message and code at the bottom of the screen; waits
 // until a key is available without taking it; returns 0.
 int Err_wait(const char* message, int code);
+
+// The two exits for a message about a file: the message, a blank and the
+// file's name, so that the user knows which file it was.
+[[noreturn]] void Err_stopname(const char* message, const char* name, int code);
+int Err_waitname(const char* message, const char* name, int code);

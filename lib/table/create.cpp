@@ -116,8 +116,8 @@ int Dbf_creat(const char* table, const char* description) {
   if (fd >= 0 && file_close(fd) != 0 && ok) ok = false, err = file_error();
   // A header cut short is no table: it goes rather than stays half-written.
   if (!ok && fd >= 0) file_delete(file);
-  STRFREE(&file);
   mem_free(buf);
-  if (!ok) Err_stop("Db_create - Ошибка создания файла !", err);
+  if (!ok) Err_stopname("Db_create - Ошибка создания файла !", file, err);
+  STRFREE(&file);
   return 0;
 }

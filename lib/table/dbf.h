@@ -121,7 +121,8 @@ extern std::int64_t Curlen;
 extern unsigned char Dbfstamp[7];
 
 // A file name up to the first "." of its last path component ("\" and "/"
-// both separate components): ../data/x.dbf gives ../data/x. Every name the
+// both separate components): ../data/x.dbf gives ../data/x. Dots that
+// begin the component belong to the name: .x.dbf gives .x. Every name the
 // system derives (".dbf", ".ntx", ".txt") starts from this.
 void dbf_basename(const char* name, Dstr* out);
 

@@ -122,13 +122,13 @@ bool move_up(WorkArea* a, std::int32_t lo, std::int32_t hi) {
     std::int32_t from = hi - chunk + 1 > lo ? hi - chunk + 1 : lo;
     std::size_t bytes = static_cast<std::size_t>(hi - from + 1) * reclen;
     if (file_seek(Curhandle, dbf_recpos(a, from), 0) < 0) {
-      Err_wait("Dbfinsert - Ошибка установки на запись...", file_error());
+      Err_waitname("Dbfinsert - Ошибка установки на запись...", a->filename, file_error());
       ok = false;
       break;
     }
     long got = file_read(Curhandle, buf, bytes);
     if (got != static_cast<long>(bytes)) {
-      Err_wait("Dbfinsert - Ошибка чтения файла...", static_cast<int>(got < 0 ? got : -1));
+      Err_waitname("Dbfinsert - Ошибка чтения файла...", a->filename, static_cast<int>(got < 0 ? got : -1));
       ok = false;
       break;
     }
@@ -163,9 +163,9 @@ void Dbfinsert(std::int32_t n) {
   char* last = a->rabuf;
   bool ok = false;
   if (file_seek(Curhandle, dbf_recpos(a, count), 0) < 0) {
-    Err_wait("Dbfinsert - Ошибка установки на запись...", file_error());
+    Err_waitname("Dbfinsert - Ошибка установки на запись...", a->filename, file_error());
   } else if (long got = file_read(Curhandle, last, static_cast<std::size_t>(reclen)); got != reclen) {
-    Err_wait("Dbfinsert - Ошибка чтения файла...", static_cast<int>(got < 0 ? got : -1));
+    Err_waitname("Dbfinsert - Ошибка чтения файла...", a->filename, static_cast<int>(got < 0 ? got : -1));
   } else {
     last[reclen] = 0x1A;
     dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");

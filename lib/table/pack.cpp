@@ -94,7 +94,7 @@ void Dbfpack() {
     long want = total - seen < chunk ? total - seen : chunk;
     long got = -1;
     if (file_seek(Curhandle, rpos, 0) >= 0) got = file_read(Curhandle, buf, static_cast<std::size_t>(want) * reclen);
-    if (got < 0) Err_stop("Dbfpack - Ошибка чтения файла...", file_error());
+    if (got < 0) Err_stopname("Dbfpack - Ошибка чтения файла...", a->filename, file_error());
     long records = got / reclen;
     if (records == 0) break;
     // Kept records close up toward the start of the buffer; those before
@@ -129,7 +129,7 @@ void Dbfpack() {
   const char eof = 0x1A;
   dbf_writecount(kept, "Dbfpack");
   dbf_write_at(wpos, &eof, 1, "Dbfpack");
-  if (file_truncate(Curhandle, wpos + 1) != 0) Err_stop("Dbfpack - Ошибка усечения файла...", file_error());
+  if (file_truncate(Curhandle, wpos + 1) != 0) Err_stopname("Dbfpack - Ошибка усечения файла...", a->filename, file_error());
   dbf_commit("Dbfpack");
   dbf_setlen(wpos + 1);
   a->file->noeof = false;

@@ -70,11 +70,11 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   std::vector<std::string> args;
   for (int i = 1; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
   if (args.empty()) {
-    out_text(usage);
+    out_text(std::string(usage) + "\n");
     std::exit(no_transfer());
   }
   if (!file_exists(args[0].c_str())) {
-    out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !");
+    out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !\n");
     std::exit(no_transfer());
   }
   Err_cleanup = remove_temps;
@@ -93,6 +93,8 @@ void session_screen() {
     dup2(STDERR_FILENO, STDOUT_FILENO);
   }
 }
+
+void transfer_done() { headless_work_done(); }
 
 int no_transfer() { return scripted ? 1 : 0; }
 

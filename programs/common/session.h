@@ -24,6 +24,10 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
 // that fatal messages reach the script there.
 void session_screen();
 
+// The output has replaced the old file: whatever the script does from
+// here on, the run ends with status 0.
+void transfer_done();
+
 // The status of a run that ends without a transfer: 1 in a scripted run
 // (so a script sees it), 0 at a terminal.
 int no_transfer();

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   setcolor("Б/Ч");
   vclear(0, 0, 24, 79);
   long count = load(d, textname, table);
+  transfer_done();
   closing_message("Загружено", count, note.c_str());
   rests(screen);
   return 0;

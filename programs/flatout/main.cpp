@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   vclear(0, 0, 24, 79);
   open_source(table, key, filter);
   long count = unload(rows, textname);
+  transfer_done();
 
   closing_message("Выгружено", count);
   rests(screen);

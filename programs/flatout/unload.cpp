@@ -42,7 +42,7 @@ std::string make_private_index() {
   const char* dir = std::getenv("TMPDIR");
   std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/flatout-XXXXXX.ntx";
   int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) Err_stop("flatout - Ошибка создания временного индекса", errno);
+  if (fd < 0) Err_stopname("flatout - Ошибка создания временного индекса", utf8_to_cp866(tmpl).c_str(), errno);
   close(fd);
   return utf8_to_cp866(tmpl);
 }

@@ -151,6 +151,9 @@ TEST(Flatout, DerivedNames) {
       {"CLIENTS.DBF", "clients.dbf", "clients.txt"},
       {"sub.d/x.dbf", "sub.d/x.dbf", "sub.d/x.txt"},
       {u8s(u8"тест.dbf"), u8s(u8"тест.dbf"), u8s(u8"тест.txt")},
+      // a leading "." belongs to the name
+      {".hidden.dbf", ".hidden.dbf", ".hidden.txt"},
+      {"d/.x.dbf", "d/.x.dbf", "d/.x.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -208,7 +211,9 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf", "NAME"));
     EXPECT_EQ(testutil::slurp("c.dbf"), table);
-    if (!index.empty()) EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    if (!index.empty()) {
+      EXPECT_EQ(testutil::slurp("c.ntx"), index);
+    }
     index = testutil::slurp("c.ntx");
   }
 }
