@@ -29,6 +29,8 @@ void console_restore();
 
 // Headless keys: appended to the queue.
 void headless_keys(const std::vector<int>& keys);
+// The same for key bytes (keyscript.h), taken over without a copy.
+void headless_key_bytes(std::string&& keys);
 // Keys that arrive later: they are appended to the queue but are not
 // waiting until the clock has moved ms on from now (a wait in between
 // passes the time, as every headless wait does).

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/keyscript.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -17,13 +19,37 @@ namespace {
 
 constexpr int kInsertKey = 1082;
 
-// Headless keys in order; a key queued for later is not there before its
-// due time, and holds back the keys behind it.
-struct Queued {
-  int key;
-  std::int64_t due;  // clk_ms() from which the key is waiting
+// Headless keys in order, in runs of key bytes (keyscript.h); the keys of
+// a run queued for later are not there before its due time, and hold back
+// the keys behind them.
+struct Run {
+  std::string keys;
+  std::size_t at;    // the next key
+  std::int64_t due;  // clk_ms() from which the keys are waiting
 };
-std::deque<Queued> queue;
+std::deque<Run> queue;
+std::size_t queued = 0;  // keys in the queue
+
+void enqueue(std::string&& keys, std::int64_t due) {
+  std::size_t n = keybytes_count(keys);
+  if (n == 0) return;
+  queued += n;
+  queue.push_back({std::move(keys), 0, due});
+}
+
+void enqueue(const std::vector<int>& keys, std::int64_t due) {
+  std::string bytes;
+  for (int k : keys) keybytes_add(bytes, k);
+  enqueue(std::move(bytes), due);
+}
+
+int dequeue() {
+  Run& r = queue.front();
+  int k = keybytes_next(r.keys, &r.at);
+  queued--;
+  if (r.at >= r.keys.size()) queue.pop_front();
+  return k;
+}
 bool insert_on = false;
 // A key kbd_wait took from the terminal to know one was there; the next
 // read returns it.
@@ -74,9 +100,7 @@ int take(int timeout_ms) {
       }
       clk_sleep(static_cast<int>(wait));
     }
-    int k = queue.front().key;
-    queue.pop_front();
-    return k;
+    return dequeue();
   }
   if (timeout_ms < 0) return exhausted();
   clk_sleep(timeout_ms);  // headless: the clock moves on at once
@@ -107,7 +131,7 @@ int kbd_read(int timeout_ms) {
 void kbd_wait() {
   if (held) return;
   if (console_is_headless()) {
-    if (queue.empty()) queue.push_back({exhausted(), 0});
+    if (queue.empty()) enqueue(std::vector<int>{exhausted()}, 0);
     std::int64_t wait = queue.front().due - clk_ms();
     if (wait > 0) clk_sleep(static_cast<int>(wait));
     return;
@@ -119,17 +143,16 @@ void kbd_wait() {
 bool kbd_insert() { return insert_on; }
 void kbd_set_insert(bool on) { insert_on = on; }
 
-void headless_keys(const std::vector<int>& keys) {
-  for (int k : keys) queue.push_back({k, 0});
-}
-void headless_keys_after(int ms, const std::vector<int>& keys) {
-  std::int64_t at = clk_ms() + ms;
-  for (int k : keys) queue.push_back({k, at});
-}
+void headless_keys(const std::vector<int>& keys) { enqueue(keys, 0); }
+void headless_key_bytes(std::string&& keys) { enqueue(std::move(keys), 0); }
+void headless_keys_after(int ms, const std::vector<int>& keys) { enqueue(keys, clk_ms() + ms); }
 void headless_escape_at_end(bool on) {
   escape_armed = on;
   escape_given = false;
 }
-void headless_clear_keys() { queue.clear(); }
+void headless_clear_keys() {
+  queue.clear();
+  queued = 0;
+}
 void headless_work_done() { work_done = true; }
-int headless_pending() { return static_cast<int>(queue.size()); }
+int headless_pending() { return static_cast<int>(queued); }

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <iostream>
 
 #include "platform/codeset.h"
 #include "platform/console.h"
@@ -21,7 +21,7 @@ namespace {
 
 const char kVersion[] = "1.0";
 
-std::vector<int> script_keys;
+std::string script_keys;  // key bytes (keyscript.h)
 std::vector<std::string> temps;
 
 void remove_temps() {
@@ -29,21 +29,30 @@ void remove_temps() {
   temps.clear();
 }
 
-// A key script in the locale's character set, as the key-script reader
-// wants it: UTF-8.
-std::string script_utf8(const std::string& text) {
-  std::string utf8;
-  outside_to_utf8(text, &utf8);
-  return utf8;
-}
-
+// The key script on standard input, in the locale's character set, read
+// and parsed a piece at a time: only its keys are held, about the size of
+// the text or less. It is checked whole before anything runs; a bad one
+// ends the run.
 void read_script() {
-  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  std::string error;
-  if (!keyscript_parse(script_utf8(text), script_keys, error)) {
-    std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), error.c_str());
+  KeyScriptReader reader(&script_keys);
+  std::string raw, utf8;
+  std::vector<char> buf(64 * 1024);
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    raw.append(buf.data(), static_cast<std::size_t>(n));
+    utf8.clear();
+    raw.erase(0, outside_to_utf8(raw, &utf8));
+    if (ok) ok = reader.feed(utf8);
+  }
+  if (ok) ok = reader.finish();
+  if (!ok) {
+    std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), reader.error().c_str());
     std::exit(2);
   }
+  script_keys.shrink_to_fit();
 }
 
 }  // namespace
@@ -85,7 +94,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
 void session_screen() {
   if (scripted || !console_terminal()) {
     console_headless();
-    headless_keys(script_keys);
+    headless_key_bytes(std::move(script_keys));
     headless_escape_at_end(true);
   }
   if (scripted) {
