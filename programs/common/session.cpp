@@ -1,5 +1,6 @@
 #include "common/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,11 @@ void remove_temps() {
 // ends the run.
 void read_script() {
   KeyScriptReader reader(&script_keys);
+  // A script in a file has no more keys than bytes: room for them at once
+  // spares the copies of a growing string.
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    script_keys.reserve(static_cast<std::size_t>(st.st_size));
   std::string raw, utf8;
   std::vector<char> buf(64 * 1024);
   bool ok = true;
@@ -52,7 +58,6 @@ void read_script() {
     std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), reader.error().c_str());
     std::exit(2);
   }
-  script_keys.shrink_to_fit();
 }
 
 }  // namespace

@@ -48,14 +48,17 @@ TEST(ScriptMemory, LongScriptIsHeldInAboutItsSize) {
   std::string big = "ESC\n";
   while (big.size() < (8u << 20)) big += line;
   testutil::spit("big", big);
+  // A child starts with this process's pages: the text goes first.
+  std::size_t size = big.size();
+  std::string().swap(big);
   int st = -1;
   long base = peak_kb("small", &st);
   ASSERT_EQ(st, 1);
   long peak = peak_kb("big", &st);
   ASSERT_EQ(st, 1);
-  long script_kb = static_cast<long>(big.size() / 1024);
-  // Today's reader held 50-70 bytes per character; the bound is the
-  // script's size and a half, which leaves room for the sanitizers.
+  long script_kb = static_cast<long>(size / 1024);
+  // A reader that held 50-70 bytes per character would be far beyond the
+  // bound: the script's size and a half, room left for the sanitizers.
   EXPECT_LT(peak - base, script_kb * 3 / 2) << "base " << base << " KB, peak " << peak << " KB";
   std::printf("script %ld KB: peak %ld KB above %ld KB\n", script_kb, peak - base, base);
 }
