@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMaxFields = (65535 - 34) / 32;  // the header length is 16-bit
+constexpr std::uint8_t kCodePage866 = 0x26;
 
 [[noreturn]] void bad_description() { Err_stop("Dbf_creat - Ошибка в описании полей!", 4); }
 
@@ -102,6 +103,9 @@ int Dbf_creat(const char* table, const char* description) {
   h.minute = static_cast<std::uint8_t>(now.minute);
   h.second = static_cast<std::uint8_t>(now.second);
   h.second2 = static_cast<std::uint8_t>(now.hour);  // the third time byte holds the hour
+  // Byte 29, the code page mark: 0x26 is code page 866, so that readers
+  // that go by it show the text right without being told.
+  h.rest[29 - 15] = kCodePage866;
   dbfhdr_encode(&h, buf);
   buf[size - 3] = 0x0D;
   buf[size - 2] = 0x00;

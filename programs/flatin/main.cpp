@@ -35,7 +35,9 @@ std::string wide_note(const InDescription& d) {
   if (d.wide.empty()) return {};
   std::string names;
   for (const std::string& n : d.wide) names += (names.empty() ? "" : ", ") + n;
-  return (d.wide.size() > 1 ? "поля " : "поле ") + names + " шире 255 знаков: не все программы их прочтут";
+  bool many = d.wide.size() > 1;
+  return (many ? "поля " : "поле ") + names + " шире 255 знаков: не все программы " + (many ? "их" : "его") +
+         " прочтут";
 }
 
 }  // namespace

@@ -208,3 +208,24 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
   EXPECT_EQ(records("plain.dbf"), "R abc\n");
 }
+
+// The new table carries the code page mark (byte 29, 0x26 for CP866);
+// a character field wider than 255, which some readers misalign, is told
+// of, and the load goes on.
+TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
+  PROGRAMS_ONCE();
+  testutil::TempDir dir;
+  for (const char* rows : {"A|C|3|0\n", "A|C|3|0\nNOTE|C|300|0\nB|C|1|0\n"}) {
+    SCOPED_TRACE(rows);
+    make_description("opsdbf.dbf", rows);
+    testutil::spit("w.txt", cp866(u8s(u8"абв")) + "\r\n");
+    Result r = flatin({"w.txt"}, "F10");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(static_cast<unsigned char>(testutil::slurp("w.dbf")[29]), 0x26u);
+    bool wide = std::string(rows).find("300") != std::string::npos;
+    EXPECT_EQ(r.err, wide ? u8s(u8"flatin: поле NOTE шире 255 знаков: не все программы его прочтут\n") : "");
+    EXPECT_EQ(testutil::run(std::string(testutil::python()) +
+                            " -c 'import dbfread; print(next(iter(dbfread.DBF(\"w.dbf\")))[\"A\"])'"),
+              u8s(u8"абв\n"));
+  }
+}
