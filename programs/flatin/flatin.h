@@ -25,5 +25,13 @@ void read_description(InDescription* d);
 // is built under a temporary name and takes its own name at the end.
 long load(const InDescription& d, const std::string& textname, const std::string& table);
 
+// True when a cut numeric text is a number once normalised ("-007.50",
+// "000-3.5", " 12 "), blank, or zero; false for "1,5", "12abc", "--5",
+// "-" and the like.
+bool numeric_text(const char* text, std::size_t n);
+// Ends the load (status 4) when the text of a numeric field is not a
+// number, naming the line, the field and the text.
+void check_number(const std::string& text, long line, int field, const std::string& textname);
+
 // A cut numeric text fitted to a field of width and decimals.
 void fit_number(std::string* text, int width, int decimals);

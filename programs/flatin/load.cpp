@@ -125,6 +125,7 @@ long load(const InDescription& d, const std::string& textname, const std::string
       const char* cut = line + (pos < linelen ? pos : linelen);  // Putfld takes at most w
       if (fldtype == 'N') {
         text.assign(cut, static_cast<std::size_t>(pos >= linelen ? 0 : std::min(w, linelen - pos)));
+        check_number(text, count + 1, field, textname);
         fit_number(&text, static_cast<int>(w), flddec);
         cut = text.c_str();
       }

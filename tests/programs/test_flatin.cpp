@@ -3,6 +3,7 @@
 // table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -227,5 +228,41 @@ TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
     EXPECT_EQ(testutil::run(std::string(testutil::python()) +
                             " -c 'import dbfread; print(next(iter(dbfread.DBF(\"w.dbf\")))[\"A\"])'"),
               u8s(u8"абв\n"));
+  }
+}
+
+// A numeric column that holds no number once normalised stops the load
+// before the new table replaces anything: status 4, and the message names
+// the line, the field and the text. Blanks and zeros stay blank.
+TEST(Flatin, NumericColumnsMustHoldNumbers) {
+  PROGRAMS_ONCE();
+  struct Case {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"12abc", false}, {"1,5", false},  {"--5", false},   {"5-", false},    {"1e3", false},
+      {"x1", false},    {"12 34", false}, {"abc", false},  {"-", false},     {".", false},
+      {"+", false},     {"1.2.3", false}, {"12", true},    {" -12.5", true}, {"000-3.5", true},
+      {"  +3  ", true}, {"-0", true},     {"0.00", true},  {"", true},       {"12.", true},
+      {"-.5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testutil::TempDir dir;
+    make_description("opsdbf.dbf", "A|C|2|0\nQTY|N|8|2\n");
+    std::string line = std::string("ok") + c.text + std::string(8 - std::strlen(c.text), ' ');
+    testutil::spit("d.txt", "ok00001.5\r\n" + line + "\r\n");
+    testutil::spit("d.dbf", "old table");
+    Result r = flatin({"d.txt"}, "F10");
+    if (c.number) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find(u8s(u8"Строка 2 файла d.txt, поле QTY: не число \"") + line.substr(2) + "\""),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(u8s(u8"запятая")) != std::string::npos, std::string(c.text) == "1,5") << r.err;
+    EXPECT_EQ(testutil::slurp("d.dbf"), "old table");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf", "opsdbf.opf"}));
   }
 }
