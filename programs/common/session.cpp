@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyscript.h"
+#include "platform/recode.h"
 #include "support/edition.h"
 #include "support/errors.h"
 
@@ -69,20 +70,59 @@ const char* program_name() {
     return "flatin";
 }
 
+namespace {
+
+const char kOptions[] =
+    "\n  -e, --encoding <кодировка>  текст в этой кодировке (любой, что знает iconv), а не в CP866"
+    "\n  --                          конец ключей: дальше только имена";
+
+Recode text_set;
+bool text_set_open = false;
+
+[[noreturn]] void bad_command_line(const std::string& message) {
+  err_text(std::string(program_name()) + ": " + message + "\n");
+  std::exit(no_transfer());
+}
+
+}  // namespace
+
 std::vector<std::string> session_start(int argc, char** argv, const char* usage) {
-  if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    out_text(usage);
-    out_text("\n");
-    std::exit(0);
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", program_name(), kVersion);
-    std::exit(0);
+  // Options come before the arguments; "--" ends them.
+  int i = 1;
+  std::string encoding, wrong;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] && wrong.empty(); i++) {
+    std::string a = argv[i];
+    if (a == "--") {
+      i++;
+      break;
+    }
+    if (a == "-h" || a == "--help") {
+      out_text(std::string(usage) + kOptions + "\n");
+      std::exit(0);
+    }
+    if (a == "--version") {
+      std::printf("%s %s\n", program_name(), kVersion);
+      std::exit(0);
+    }
+    if (a == "-e" || a == "--encoding") {
+      if (i + 1 >= argc) wrong = "после " + a + " нужно имя кодировки";
+      else encoding = argv[++i];
+    } else if (a.rfind("--encoding=", 0) == 0) {
+      encoding = a.substr(11);
+    } else {
+      wrong = "неизвестный ключ " + outside_to_cp866(a) + " (имя, что начинается с \"-\", пишут после --)";
+    }
   }
   scripted = !isatty(STDIN_FILENO);
+  if (!wrong.empty()) bad_command_line(wrong);
+  if (!encoding.empty()) {
+    std::string why;
+    if (!recode_open(&text_set, encoding, &why)) bad_command_line(why);
+    text_set_open = true;
+  }
   if (scripted) read_script();
   std::vector<std::string> args;
-  for (int i = 1; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
+  for (; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
   if (args.empty()) {
     out_text(std::string(usage) + "\n");
     std::exit(no_transfer());
@@ -95,6 +135,8 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   std::atexit(remove_temps);
   return args;
 }
+
+Recode* text_recode() { return text_set_open ? &text_set : nullptr; }
 
 void session_screen() {
   if (scripted || !console_terminal()) {

@@ -8,6 +8,7 @@
 #include "common/bar.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/textcode.h"
 #include "flatout/flatout.h"
 #include "index/ntx.h"
 #include "platform/charset.h"
@@ -137,6 +138,7 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
         line.append(v, fldlen);
     }
     line += '\n';
+    line_out(&line, Dbfrecno());
     if (!text_write(out, line.data(), line.size())) {
       std::string msg = "flatout - Ошибка записи файла " + textname;
       Err_stop(msg.c_str(), file_error());

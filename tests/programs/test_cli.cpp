@@ -20,6 +20,10 @@ namespace {
 const std::string kOutUsage = u8s(
     u8"\nflatout: Выгрузка .DBF в линейный файл\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]\n");
 const std::string kInUsage = u8s(u8"\nflatin: Загрузка из линейного файла в .DBF\nUsage: flatin <имя_файла>\n");
+// -h adds the options.
+const std::string kOptions = u8s(
+    u8"\n  -e, --encoding <кодировка>  текст в этой кодировке (любой, что знает iconv), а не в CP866"
+    u8"\n  --                          конец ключей: дальше только имена\n");
 
 }  // namespace
 
@@ -35,8 +39,8 @@ TEST(Programs, CommandLines) {
   } cases[] = {
       {false, {}, 1, kOutUsage, ""},
       {true, {}, 1, kInUsage, ""},
-      {false, {"-h"}, 0, kOutUsage, ""},
-      {true, {"--help"}, 0, kInUsage, ""},
+      {false, {"-h"}, 0, kOutUsage.substr(0, kOutUsage.size() - 1) + kOptions, ""},
+      {true, {"--help"}, 0, kInUsage.substr(0, kInUsage.size() - 1) + kOptions, ""},
       {false, {"--version"}, 0, "flatout 1.0\n", ""},
       {true, {"--version"}, 0, "flatin 1.0\n", ""},
       {false, {"none.dbf"}, 1, u8s(u8"\nflatout: нет файла none.dbf !\n"), ""},
