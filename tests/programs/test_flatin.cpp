@@ -204,10 +204,13 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
       u8"TF:%S;4;1;Имя поля Тип Длина Дес.знаков\r\n"
       u8"TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;"));
   EXPECT_EQ(testutil::slurp("opsdbf.opf"), want);
-  // A name without "." gets ".dbf".
+  // A name without "." gets ".dbf"; a leading "." belongs to the name.
   make_description("opsdbf.dbf", "NAME|C|3|0\n");
   ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
   EXPECT_EQ(records("plain.dbf"), "R abc\n");
+  testutil::spit(".list.txt", "def\n");
+  ASSERT_EQ(flatin({".list.txt"}, "F10").status, 0);
+  EXPECT_EQ(records(".list.dbf"), "R def\n");
 }
 
 // The new table carries the code page mark (byte 29, 0x26 for CP866);
