@@ -91,6 +91,7 @@ void run(const std::vector<int>& k, double* seconds, long* counted) {
 }  // namespace
 
 int main() {
+  set_edition(Edition::flatout);
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bench_form." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);

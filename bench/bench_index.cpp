@@ -133,6 +133,7 @@ Child baseline() {
 }  // namespace
 
 int main() {
+  set_edition(Edition::flatout);
   console_headless();
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/benchindex.XXXXXX";

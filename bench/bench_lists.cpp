@@ -115,6 +115,7 @@ double letter_us(const std::string& name) {
 }  // namespace
 
 int main() {
+  set_edition(Edition::flatout);
   console_headless();
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bench_lists." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

@@ -65,6 +65,7 @@ int walk(const char* table, const char* key) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   if (argc == 4 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2], argv[3]);
   console_headless();
   const char* base = std::getenv("TMPDIR");

@@ -70,6 +70,7 @@ void report(const char* name, const Run& big, const Run& small) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   if (argc == 3 && std::strcmp(argv[1], "rebuild") == 0) return rebuild(argv[2]);
   console_headless();
   std::filesystem::create_directories(FLAT_SCALE_DIR);

@@ -87,6 +87,7 @@ double process_seconds(const char* prog, const char* arg0, const char* arg1) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   console_headless();
   if (argc == 2 && !std::strcmp(argv[1], "walk")) return walk() == 0;
   const char* base = std::getenv("TMPDIR");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace benchutil {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "support/edition.h"
 
 namespace demo {
 
@@ -19,9 +20,10 @@ inline void log_line(const std::string& line) {
   if (log_fd >= 0 && write(log_fd, s.data(), s.size()) < 0) std::perror(program);
 }
 
-// Opens the log and starts the terminal; false (with a message) when
-// standard input and output are not a terminal.
+// Opens the log and starts the terminal, in the edition of flatout;
+// false (with a message) when standard input and output are not a terminal.
 inline bool start(const char* name, int argc, char** argv) {
+  set_edition(Edition::flatout);
   program = name;
   std::string logname = argc > 1 ? argv[1] : std::string(name) + ".log";
   log_fd = open(logname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);

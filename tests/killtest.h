@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ constexpr int kUntraceable = 98;
 struct Outcome {
   bool killed = false;  // the child died by our SIGKILL
   int status = -1;      // exit status when it was not killed
+  int signal = 0;       // the signal that ended it, when one did
   long calls = 0;       // system calls the operation made (until the kill)
   bool cut = false;     // a write was cut before the kill
   std::vector<Change> changes;  // of a run to the end
@@ -167,6 +169,7 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
     }
     if (WIFSIGNALED(st)) {
       o.killed = WTERMSIG(st) == SIGKILL;
+      o.signal = WTERMSIG(st);
       return o;
     }
     if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
@@ -192,6 +195,94 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
       o.killed = true;
       return o;
     }
+  }
+}
+
+// A system call of the child at its entry, as a watcher sees it.
+struct Entry {
+  pid_t pid;
+  long nr;
+  std::uint64_t args[6];
+  // A string argument (a path), read from the child's memory.
+  std::string text(int i) const {
+    std::string s;
+    char buf[256];
+    for (std::uint64_t at = args[i]; s.size() < 4096; at += sizeof buf) {
+      iovec local{buf, sizeof buf}, remote{reinterpret_cast<void*>(at), sizeof buf};
+      ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+      if (n <= 0) break;
+      std::size_t len = strnlen(buf, static_cast<std::size_t>(n));
+      s.append(buf, len);
+      if (len < static_cast<std::size_t>(n)) break;
+    }
+    return s;
+  }
+  // What a descriptor argument names.
+  std::string file(int i) const {
+    char buf[4096];
+    std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(static_cast<long>(args[i]));
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
+};
+
+// Runs prepare() and then op() in a traced child, as run_killed does:
+// at_start(pid) once the child is stopped before op, and watch(entry) at
+// the entry of each of op's system calls, while the child waits. Either
+// may change files or send the child a signal. The outcome tells how the
+// child ended.
+inline Outcome run_watched(const std::function<void()>& prepare, const std::function<void()>& op,
+                           const std::function<void(pid_t)>& at_start,
+                           const std::function<void(const Entry&)>& watch) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    prepare();
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kUntraceable);
+    raise(SIGSTOP);
+    op();
+    _exit(0);
+  }
+  Outcome o;
+  int st = 0;
+  if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) {
+    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return o;
+  }
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+  if (at_start) at_start(pid);
+  int deliver = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    deliver = 0;
+    if (waitpid(pid, &st, 0) != pid) std::abort();
+    if (WIFEXITED(st)) {
+      o.status = WEXITSTATUS(st);
+      return o;
+    }
+    if (WIFSIGNALED(st)) {
+      o.killed = WTERMSIG(st) == SIGKILL;
+      o.signal = WTERMSIG(st);
+      return o;
+    }
+    if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
+      if (WSTOPSIG(st) != SIGSTOP && (st >> 16) == 0) deliver = WSTOPSIG(st);
+      continue;
+    }
+    __ptrace_syscall_info si{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof si, &si) <= 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      o.status = kUntraceable;
+      return o;
+    }
+    if (si.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    o.calls++;
+    Entry e{pid, static_cast<long>(si.entry.nr), {}};
+    for (int i = 0; i < 6; i++) e.args[i] = si.entry.args[i];
+    if (watch) watch(e);
   }
 }
 

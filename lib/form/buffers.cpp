@@ -97,17 +97,17 @@ int in_table(const FormDef* f, int i) {
 void load_buffers(FormDef* f) {
   int n = Formfields(f);
   bool tableless = !has_table() && !fs.single;
-  bool at_end = has_table() && !fs.single && Dbfeof() && fs.mode != 2;
+  bool at_end = has_table() && !fs.single && Dbfeof() && fs.mode != FM_QUERY;
   bool records = Curarea && Dbfreccount() > 0;
   for (int i = 1; i <= n; i++) {
     bool bound = in_table(f, i);
     if (!bound || tableless || at_end) {
       if (flagset(f->carried, i) && !fs.painting && records && bound) take(f, i);
       else keep_or_blank(f, i);
-    } else if (fs.mode == 2) {
+    } else if (fs.mode == FM_QUERY) {
       if (fs.painting) STRSIM(&f->values[i], fieldlen(f, i), ' ');
       else set_value(f, i, f->query_values[i]);
-    } else if ((!fs.modified && (fs.mode != 0 || flagset(f->carried, i))) || (fs.painting && fs.lines > 1)) {
+    } else if ((!fs.modified && (fs.mode != FM_NEW || flagset(f->carried, i))) || (fs.painting && fs.lines > 1)) {
       take(f, i);
     } else {
       keep_or_blank(f, i);
@@ -122,10 +122,10 @@ int matches_query(FormDef* f) {
     const char* q = f->query_values[i];
     if (ISZERO(q)) continue;
     const char* v = table_value(f, i);
-    char type = edition == Edition::flatout ? fldtype : field_type(f, i);
+    char type = edition() == Edition::flatout ? fldtype : field_type(f, i);
     if (type == 'N') {
       if (szsravn(v, q) != 0) return 0;
-    } else if (edition == Edition::flatin && (type == 'D' || type == 'G')) {
+    } else if (edition() == Edition::flatin && (type == 'D' || type == 'G')) {
       Dstr packed = nullptr;
       shown_to_stored(type, q, &packed);
       bool same = szsravn(packed, v) == 0;
@@ -149,7 +149,7 @@ int step_record(FormDef* f, int dir) {
     Ntxskip(dir);
     if (dir > 0 ? Dbfeof() : Dbfbof()) break;
     if (Dbfrecno() == from) break;
-    if (fs.mode != 3 || matches_query(f)) return 1;
+    if (fs.mode != FM_FOUND || matches_query(f)) return 1;
   }
   if (from > 0) Dbfgoto(from);
   return 0;

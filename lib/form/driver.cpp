@@ -46,7 +46,8 @@ void show_titles() {
   }
 }
 
-// Start of a run on the prepared form, steps 2 to 8.
+// Start of a run on the prepared form: scope and filter, the first
+// record and mode, the screen and the help line, before the main loop.
 void start(FormDef* f, FormDef** hand) {
   if (has_table()) {
     if (fs.scope && *fs.scope && Curslot && Curslot->ctrl && Curslot->ctrl->handle >= 0) Dbfscope(fs.scope);
@@ -62,7 +63,7 @@ void start(FormDef* f, FormDef** hand) {
   L_AFREE(&fs.blocklist);
   bool empty = has_table() && (Dbfeof() || Dbfreccount() == 0);
   if (has_table() && (fs.startnew || empty)) {
-    set_mode(0);
+    set_mode(FM_NEW);
     fs.prevrec = empty ? 0 : fs.currec;
     if (empty) {
       help_newrecord(0);
@@ -80,9 +81,9 @@ void start(FormDef* f, FormDef** hand) {
     }
   }
   set_mode(fs.mode);
-  fs.toprec = fs.mode == 0 ? (llen(fs.blocklist) ? fs.blocklist[1] : 0) : fs.currec;
+  fs.toprec = fs.mode == FM_NEW ? (llen(fs.blocklist) ? fs.blocklist[1] : 0) : fs.currec;
   if (fs.pz > 0) fs.toprec = fs.pz;
-  if (fs.acex || fs.nfex) set_mode(1);
+  if (fs.acex || fs.nfex) set_mode(FM_VIEW);
   if (!fs.loadonly && f->start_trigger && *f->start_trigger) {
     std::int16_t out = 0;
     call_trg(f, f->start_trigger, &out);
@@ -113,7 +114,7 @@ void start(FormDef* f, FormDef** hand) {
 // A binding that inserted a record in front of the one being edited has
 // moved it one place up: its changes still belong to it.
 void follow_insert(std::int32_t count) {
-  if (!has_table() || fs.mode == 0 || fs.currec <= 0) return;
+  if (!has_table() || fs.mode == FM_NEW || fs.currec <= 0) return;
   if (Dbfreccount() == count + 1 && Dbfrecno() <= fs.currec) {
     fs.currec++;
     for (int l = 1; l <= llen(fs.blocklist); l++)
@@ -144,7 +145,7 @@ bool dispatch(FormDef* f) {
   repaint_line(f, 3);
   bool block = fs.lines > 1;
   if (keyis("OF")) {
-    if (fs.noins || fs.single || fs.viewonly || !block || !has_table() || (fs.mode != 1 && fs.mode != 3)) return false;
+    if (fs.noins || fs.single || fs.viewonly || !block || !has_table() || (fs.mode != FM_VIEW && fs.mode != FM_FOUND)) return false;
     if (settle_record(f) == SETTLE_STAY) return false;
     if (run_hook(f, "preins")) return false;
     goto_record(fs.currec);
@@ -164,8 +165,8 @@ bool dispatch(FormDef* f) {
     return false;
   }
   if (keyis("CT")) {
-    if (fs.viewonly || !fs.modified || fs.mode == 2) return false;
-    bool was_new = fs.mode == 0;
+    if (fs.viewonly || !fs.modified || fs.mode == FM_QUERY) return false;
+    bool was_new = fs.mode == FM_NEW;
     if (!write_or_stay(f)) return false;
     fs.modified = 0;
     form_status("Записано !", 0, 1);
@@ -187,22 +188,22 @@ bool dispatch(FormDef* f) {
     return false;
   }
   if (keyis("CR")) {
-    if (fs.mode == 1 && !fs.single && !fs.viewonly) {
+    if (fs.mode == FM_VIEW && !fs.single && !fs.viewonly) {
       fs.prevrec = fs.currec;
       L_AFREE(&fs.blocklist);
       Ntxbottom();
       if (fs.lines > 1 && !Dbfeof() && Dbfreccount() > 0) L_AADD(&fs.blocklist, Dbfrecno());
       fs.currec = 0;
-      set_mode(0);
+      set_mode(FM_NEW);
       fs.curfield = fs.np;
       fs.toprec = llen(fs.blocklist) ? fs.blocklist[1] : 0;
       fs.repaint = 1;
       return false;
     }
-    if (fs.mode == 0) {
+    if (fs.mode == FM_NEW) {
       goto_record(fs.prevrec);
       if (fs.prevrec > 0 && Dbfvisible() && !Dbfeof()) {
-        set_mode(1);
+        set_mode(FM_VIEW);
         fs.currec = fs.prevrec;
       }
       fs.curline = 1;
@@ -210,8 +211,8 @@ bool dispatch(FormDef* f) {
       fs.repaint = 1;
       return false;
     }
-    if ((fs.mode == 2 || fs.mode == 3) && !fs.single) {
-      set_mode(1);
+    if ((fs.mode == FM_QUERY || fs.mode == FM_FOUND) && !fs.single) {
+      set_mode(FM_VIEW);
       fs.currec = fs.queryrec;
       goto_record(fs.currec);
       fs.curline = 1;
@@ -220,11 +221,11 @@ bool dispatch(FormDef* f) {
     }
     return false;
   }
-  if (fs.justwrote && fs.mode == 0 && keyis("MD")) {
+  if (fs.justwrote && fs.mode == FM_NEW && keyis("MD")) {
     start_new_line(f);
     return false;
   }
-  if ((keyis("SD") || keyis("SU")) && has_table() && !fs.single && fs.ncud && (fs.mode == 1 || fs.mode == 3)) {
+  if ((keyis("SD") || keyis("SU")) && has_table() && !fs.single && fs.ncud && (fs.mode == FM_VIEW || fs.mode == FM_FOUND)) {
     if (keyis("SD")) Ntxbottom();
     else Ntxtop();
     fs.currec = fs.toprec = Dbfrecno();
@@ -322,12 +323,12 @@ int Formrun(const char* formstring, FormDef** hand) {
     }
     first = false;
     fs.failedwrite = 0;
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       if (fs.curfield > Formfields(f)) fs.curfield = 1;
-    int mode_before = fs.mode;
+    FormMode mode_before = fs.mode;
     field_loop(f, fs.toprec);
     status_clear();
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       if (fs.noedit) break;
     if (f->key_triggers) {
       std::int16_t out = 0;
@@ -346,9 +347,9 @@ int Formrun(const char* formstring, FormDef** hand) {
         scr.lastkey = key;
         if (settled == SETTLE_STAY) continue;
         goto_record(at);
-        if (has_table() && fs.mode != 0) fs.currec = Dbfrecno();
+        if (has_table() && fs.mode != FM_NEW) fs.currec = Dbfrecno();
         if (out <= 8) {
-          if (fs.mode != 0) fs.toprec = fs.currec;
+          if (fs.mode != FM_NEW) fs.toprec = fs.currec;
           fs.curline = 1;
           fs.repaint = 1;
         }

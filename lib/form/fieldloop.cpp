@@ -47,7 +47,7 @@ int first_visited(const FormDef* f, int dir) {
 bool bring_into_view(FormDef* f, std::int32_t top, int j) {
   if (!fs.autolayout || !flagset(f->shown, j) || flagset(f->fixed, j) || auto_column(f, j) >= 0) return true;
   if (fs.modified) {
-    if (fs.mode == 0) return false;
+    if (fs.mode == FM_NEW) return false;
     if (Formwrite(f) != 0) return false;
   }
   if (j < fs.firstscroll) {
@@ -63,10 +63,10 @@ bool bring_into_view(FormDef* f, std::int32_t top, int j) {
 }
 
 int allow_edit(const FormDef* f, int i) {
-  if (fs.mode == 2) return flagset(f->queryable, i);
+  if (fs.mode == FM_QUERY) return flagset(f->queryable, i);
   if (fs.viewonly) return 0;
-  if (fs.mode == 0) {
-    if constexpr (edition == Edition::flatin)
+  if (fs.mode == FM_NEW) {
+    if (edition() == Edition::flatin)
       if (fs.chww && flagset(f->locked, i)) return 0;
     return 1;
   }
@@ -122,7 +122,7 @@ int field_trigger(FormDef* f, const char* script, std::int16_t* out) {
   Marr before = nullptr;
   for (int i = 1; i <= n; i++) M_AADD(&before, f->values[i]);
   int r = call_trg(f, script, out);
-  for (int i = 1; i <= n && fs.mode != 2; i++)
+  for (int i = 1; i <= n && fs.mode != FM_QUERY; i++)
     if (std::strcmp(before[i], f->values[i]) != 0) fs.modified = 1;
   M_AFREE(&before);
   return r;
@@ -131,7 +131,7 @@ int field_trigger(FormDef* f, const char* script, std::int16_t* out) {
 }  // namespace
 
 int visited_in_mode(const FormDef* f, int i) {
-  return fs.mode == 2 ? flagset(f->queryable, i) : flagset(f->enterable, i);
+  return fs.mode == FM_QUERY ? flagset(f->queryable, i) : flagset(f->enterable, i);
 }
 
 void field_loop(FormDef* f, std::int32_t top) {
@@ -146,7 +146,6 @@ void field_loop(FormDef* f, std::int32_t top) {
     return;
   }
   ed_allow = 1;
-  fs.runcol = fs.autofirst;
   const int n = Formfields(f);
   bool first = true;
   int passed = 0;  // fields passed over since the last edit
@@ -190,16 +189,15 @@ void field_loop(FormDef* f, std::int32_t top) {
       if (fs.curfield != i) continue;  // the trigger chose another field
     }
     if (!bring_into_view(f, top, i)) {
-      if (fs.mode == 0 && fs.modified) scr.lastkey = std::int16_t(keycode("CR"));
+      if (fs.mode == FM_NEW && fs.modified) scr.lastkey = std::int16_t(keycode("CR"));
       break;
     }
     passed = 0;
     bool changed = edit(f, i);
-    fs.field_changed = changed;
     if (changed) {
-      if (fs.mode != 2) fs.modified = 1;
+      if (fs.mode != FM_QUERY) fs.modified = 1;
       if (field_type(f, i) == 'N') blankzero(f->values[i]);
-      if (fs.lines > 1 && has_table() && fs.mode != 0 && in_key(f, i)) fs.key_changed = 1;
+      if (fs.lines > 1 && has_table() && fs.mode != FM_NEW && in_key(f, i)) fs.key_changed = 1;
     }
     char type = field_type(f, i);
     if (type == 'D' || type == 'G') {
@@ -235,5 +233,5 @@ void field_loop(FormDef* f, std::int32_t top) {
     std::int16_t out = 0;
     call_trg(f, f->after_record_trigger, &out);
   }
-  if (fs.mode == 2) fs.modified = 0;
+  if (fs.mode == FM_QUERY) fs.modified = 0;
 }

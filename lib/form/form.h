@@ -4,6 +4,7 @@
 // the programs and trigger functions use; formint.h holds the engine's own.
 #include <cstdint>
 
+#include "screen/editstate.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
 
@@ -77,7 +78,7 @@ extern Dstr Formnotice;
 // run and popped when it returns, so a trigger may run a nested form.
 struct FormState {
   // Driver and field loop.
-  int mode;                 // 0 new record, 1 view/correct, 2 query input, 3 query execution
+  FormMode mode;
   int curfield;             // field where entry resumes, from 1
   int curline;              // block line of the current record, from 1
   std::int32_t currec;      // record the form stands on, 0 when none
@@ -88,11 +89,9 @@ struct FormState {
   int repaint;              // record lines must be painted again
   int written;              // a record was written (or the table packed)
   int deleted;              // a record was deleted
-  int field_changed;        // the last edit changed the value
   int entering;             // 1 while an enter trigger runs, 0 while a leave trigger runs
   int painting;             // buffers are being loaded for painting the block
   int key_changed;          // an edited field is part of the controlling index's key
-  int runcol;               // running column of the automatic layout
   int firstscroll;          // first scrolled field of the automatic layout
 
   // Names and lists from the form string.

@@ -16,5 +16,15 @@ const char* fldvalue(const FormDef* f, int i) {
 
 void fldstore(FormDef* f, int i, const char* text) {
   set_value(f, i, text);
-  if (fs.mode != 2) fs.modified = 1;  // a query being typed is no record
+  if (fs.mode != FM_QUERY) fs.modified = 1;  // a query being typed is no record
+}
+
+void fldpreset(FormDef* f, int i, const char* text) { set_value(f, i, text); }
+
+void Formrepaint() { fs.repaint = 1; }
+
+void Formgoto(std::int32_t recno) {
+  set_mode(FM_VIEW);
+  fs.currec = recno;
+  fs.repaint = 1;
 }

@@ -99,7 +99,7 @@ int run_hook(FormDef* f, const char* name);
 // to entry (the key is cancelled), 2 the changes were dropped.
 enum { SETTLE_GO = 0, SETTLE_STAY = 1, SETTLE_DROPPED = 2 };
 int settle_record(FormDef* f);
-void set_mode(int mode);
+void set_mode(FormMode mode);
 void start_new_line(FormDef* f);
 void next_record(FormDef* f);
 void prev_record(FormDef* f);

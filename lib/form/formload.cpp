@@ -227,7 +227,6 @@ int form_load(const char* name, FormDef** fp, Marr* tonce, Marr* tperline) {
     return -1;
   }
   fs.lines = 1, fs.rowstep = 1, fs.autorow = fs.autofirst = fs.autolast = 0;
-  fs.runcol = 0;
   TextFile* in = text_open(file, "r");
   if (!in) {
     Dstr msg = nullptr;

@@ -20,7 +20,7 @@ struct Outer {
   int statrow;
   char hintcolors[kHintColoursSize];
   int ed_allow, ed_more, ed_showmode, ed_arrowsleave, ed_insert;
-  int formmode;
+  FormMode formmode;
   std::int16_t lastkey;
   char colours[16];
   Outer* next;
@@ -45,8 +45,8 @@ void release(FormState* s) {
 
 void formstate_reset() {
   release(&fs);
-  fs.mode = 1;
-  Formmode = 1;
+  fs.mode = FM_VIEW;
+  Formmode = FM_VIEW;
   fs.curfield = fs.curline = 1;
   fs.wrap = fs.updown = fs.newatend = fs.delask = fs.showtitle = fs.showindex = fs.clearnew = fs.contmark = 1;
   fs.msgrow = 23;

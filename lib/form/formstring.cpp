@@ -3,7 +3,7 @@
 
 #include "form/formint.h"
 #include "support/edition.h"
-#include "table/dbfint.h"
+#include "table/dbf.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void option(const char* item) {
   if (is(item, "NEDIT")) fs.noedit = 1;
   if (is(item, "NFEX")) fs.nfex = 1, fs.wrap = 0;
   if (is(item, "LROUT")) fs.lrout = 1;
-  if constexpr (edition == Edition::flatin)
+  if (edition() == Edition::flatin)
     if (is(item, "CHWW")) fs.chww = 1;
 }
 

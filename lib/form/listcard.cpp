@@ -98,5 +98,5 @@ void Newcard(int* changed) {
   I_AFREE(&shown);
   M_AFREE(&caps);
   colours.restore();
-  if (!write || Formmode == 0) *changed = 0;
+  if (!write || Formmode == FM_NEW) *changed = 0;
 }

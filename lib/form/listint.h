@@ -29,10 +29,10 @@ inline constexpr int kMaxRows = 25;  // list rows never exceed the screen
 // cursor is hidden meanwhile.
 struct ListScope {
   SavedColours colours;
-  int mode = Formmode;
+  FormMode mode = Formmode;
   SavedBlock row24 = saves(24, 0, 24, 79);
   ListScope() {
-    Formmode = 1;
+    Formmode = FM_VIEW;
     curset(25, 0);
   }
   ~ListScope() {

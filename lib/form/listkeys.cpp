@@ -34,8 +34,8 @@ void lv_page_from_top(ListView& v, std::int32_t match) {
 // F8: the query form over the list's fields, then only matching rows.
 void lv_query(ListView& v, bool hint) {
   std::int32_t rec = Dbfrecno(), num = v.num;
-  int mode = Formmode;
-  Formmode = 2;
+  FormMode mode = Formmode;
+  Formmode = FM_QUERY;
   Marr caps = nullptr;  // the headers of the fields, without the number's
   int nf = M_ALEN(v.fields), from = v.numw > 0 ? 2 : 1;
   for (int i = from; i <= v.nheads && i - from < nf; i++) M_AADD(&caps, v.heads[i]);
@@ -50,7 +50,7 @@ void lv_query(ListView& v, bool hint) {
     return;
   }
   lv_clear_rows(v, 1);
-  Formmode = 3;
+  Formmode = FM_FOUND;
   if (!lv_gotop(v)) {
     v.row = 0;
     if (rec) Dbfgoto(rec);
@@ -74,10 +74,10 @@ static std::int32_t number_of(ListView& v) {
 // table is left without records.
 bool lv_newcard(ListView& v, bool hint) {
   std::int32_t rec = Dbfrecno();
-  int mode = Formmode;
+  FormMode mode = Formmode;
   std::int32_t tally = Dbfcount();
   Dbfblank();
-  Formmode = 0;
+  Formmode = FM_NEW;
   int changed = 0;
   Newcard(&changed);
   Formmode = mode;

@@ -105,7 +105,7 @@ void Queryform(Marr fields, Marr captions) {
   M_AFREE(&caps);
   colours.restore();
   if (run) {
-    Formmode = 3;
+    Formmode = FM_FOUND;
     hintline(" ENTER-корректировка ; F6-снять запрос ; F8-новый запрос ; F9-удалить ", 24, 1);
     colours.restore();
   }
@@ -139,7 +139,7 @@ static bool value_matches(const char* v, const char* q) {
 }
 
 int Querymatch(Marr fields) {
-  if (Formmode != 3 || !Queryvalues) return 1;
+  if (Formmode != FM_FOUND || !Queryvalues) return 1;
   int n = std::min(M_ALEN(fields), M_ALEN(Queryvalues));
   for (int i = 1; i <= n; i++) {
     const char* q = Queryvalues[i];

@@ -31,7 +31,7 @@ void lv_geometry(ListView& v, int headers) {
   v.bottom = std::min(v.bottom, 22);
   v.m = headers ? v.top + 2 : v.top;
   v.R = std::clamp(v.bottom - v.m - 1, 0, kMaxRows);
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     // Every value is cut to the room the last column has.
     int w = v.right - v.left - 1;
     int n = M_ALEN(v.fields);
@@ -126,16 +126,28 @@ int lv_backfill(ListView& v, int wanted) {
 void lv_page(ListView& v, int hl) {
   std::int32_t recs[kMaxRows + 1], nums[kMaxRows + 1];
   int n = 0;
-  v.atend = Dbfeof() != 0;  // nothing to show
-  while (n < v.R && !v.atend) {
-    n++;
-    recs[n] = Dbfrecno();
-    nums[n] = v.num;
-    lv_row(v, n, false);
-    if (n < v.R && !lv_step(v, 1)) {
-      v.atend = true;
-      break;
+  // An index rebuilt under the steps (a key changed in place by another
+  // program) may have let a record pass: the rows again from the first.
+  long repairs = Ntxrepairs;
+  for (int pass = 0; pass < 3; pass++) {
+    if (pass > 0) {
+      Dbfgoto(recs[1]);
+      v.num = nums[1];
     }
+    n = 0;
+    v.atend = Dbfeof() != 0;  // nothing to show
+    while (n < v.R && !v.atend) {
+      n++;
+      recs[n] = Dbfrecno();
+      nums[n] = v.num;
+      lv_row(v, n, false);
+      if (n < v.R && !lv_step(v, 1)) {
+        v.atend = true;
+        break;
+      }
+    }
+    if (Ntxrepairs == repairs || n == 0) break;
+    repairs = Ntxrepairs;
   }
   lv_clear_rows(v, n + 1);
   if (n == 0) {

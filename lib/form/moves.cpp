@@ -15,7 +15,7 @@ namespace {
 bool leave_key() { return keyis("ES") || keyis("EX") || keyis("CR"); }
 
 void wait_message(bool on) {
-  if (fs.mode != 3) return;
+  if (fs.mode != FM_FOUND) return;
   if (on) form_status("Ждите...", 0, 1);
   else status_clear();
 }
@@ -42,7 +42,7 @@ int first_not_carried(const FormDef* f) {
 
 }  // namespace
 
-void set_mode(int mode) {
+void set_mode(FormMode mode) {
   fs.mode = mode;
   Formmode = mode;
 }
@@ -55,7 +55,7 @@ void repaint_line(FormDef* f, int colour) {
 }
 
 int settle_record(FormDef* f) {
-  if (!fs.modified || fs.mode == 2) return SETTLE_GO;
+  if (!fs.modified || fs.mode == FM_QUERY) return SETTLE_GO;
   std::int16_t key = scr.lastkey;
   bool leaving = keyis("ES") || keyis("EX");
   int answer;
@@ -66,7 +66,7 @@ int settle_record(FormDef* f) {
   // Esc on the question cancels the key: the changes stay on the screen.
   if (answer == 0) return SETTLE_STAY;
   if (answer == 2) return drop(f);
-  bool was_new = fs.mode == 0;
+  bool was_new = fs.mode == FM_NEW;
   if (Formwrite(f) != 0) {
     if (!leave_key()) return stay(f);
     if (fs.kesc) {
@@ -110,14 +110,14 @@ static void new_below() {
   fs.toprec = llen(fs.blocklist) > 0 ? fs.blocklist[1] : 0;
   goto_record(fs.currec);
   fs.currec = 0;
-  set_mode(0);
+  set_mode(FM_NEW);
   fs.curfield = fs.np;
   fs.repaint = 1;
 }
 
 void next_record(FormDef* f) {
   if (!has_table() || fs.single) return;
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     if (fs.justwrote) start_new_line(f);
     return;
   }
@@ -139,13 +139,13 @@ void next_record(FormDef* f) {
 
 void prev_record(FormDef* f) {
   if (!has_table() || fs.single) return;
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     int k = llen(fs.blocklist);
     std::int32_t back = k > 0 ? fs.blocklist[k] : fs.prevrec;
     if (!fs.newatend || back <= 0) return;
     goto_record(back);
     if (!Dbfvisible()) return;
-    set_mode(1);
+    set_mode(FM_VIEW);
     fs.currec = back;
     fs.curline = fs.curline > 1 ? fs.curline - 1 : 1;
     if (fs.lines == 1 || k == 0) fs.toprec = back, fs.curline = 1;
@@ -183,7 +183,7 @@ static void land_block(bool ok, const char* message) {
 }
 
 void next_block(FormDef* f) {
-  if (!has_table() || fs.single || (fs.mode != 1 && fs.mode != 3)) return;
+  if (!has_table() || fs.single || (fs.mode != FM_VIEW && fs.mode != FM_FOUND)) return;
   goto_record(fs.toprec);
   wait_message(true);
   bool ok = true;
@@ -200,7 +200,7 @@ void next_block(FormDef* f) {
 }
 
 void prev_block(FormDef* f) {
-  if (!has_table() || fs.single || (fs.mode != 1 && fs.mode != 3)) return;
+  if (!has_table() || fs.single || (fs.mode != FM_VIEW && fs.mode != FM_FOUND)) return;
   goto_record(fs.toprec);
   wait_message(true);
   bool ok = true;
@@ -218,7 +218,7 @@ void prev_block(FormDef* f) {
 }
 
 void delete_record(FormDef* f) {
-  if (!has_table() || fs.single || fs.viewonly || (fs.mode != 1 && fs.mode != 3) || fs.currec <= 0) return;
+  if (!has_table() || fs.single || fs.viewonly || (fs.mode != FM_VIEW && fs.mode != FM_FOUND) || fs.currec <= 0) return;
   if (fs.delask) {
     std::int16_t key = scr.lastkey;
     int a = ask("-", nullptr, -1, -1);
@@ -236,7 +236,7 @@ void delete_record(FormDef* f) {
     ok = step_record(f, -1);
   }
   if (!ok) {
-    set_mode(0);
+    set_mode(FM_NEW);
     L_AFREE(&fs.blocklist);
     fs.curline = 1;
     fs.curfield = fs.np;
@@ -251,17 +251,17 @@ void delete_record(FormDef* f) {
 void query_key(FormDef* f) {
   if (!has_table()) return;
   const int n = Formfields(f);
-  if (fs.mode == 1 || fs.mode == 3) {
+  if (fs.mode == FM_VIEW || fs.mode == FM_FOUND) {
     int i = fs.curfield;
     for (int k = 0; k < n && !flagset(f->queryable, i); k++) i = i < n ? i + 1 : 1;
     if (!flagset(f->queryable, i)) {
       form_status("Нет полей запроса !");
       return;
     }
-    if (fs.mode == 1) fs.queryrec = fs.currec;
+    if (fs.mode == FM_VIEW) fs.queryrec = fs.currec;
     fs.curfield = i;
-    set_mode(2);
-  } else if (fs.mode == 2) {
+    set_mode(FM_QUERY);
+  } else if (fs.mode == FM_QUERY) {
     form_status("Ждите...", 0, 1);
     for (int i = 1; i <= n; i++) {
       STRCPY(&f->query_values[i], f->values[i]);
@@ -269,12 +269,12 @@ void query_key(FormDef* f) {
       STRSIM(&f->values[i], fieldlen(f, i), ' ');
     }
     for (int l = 1; l <= fs.lines; l++) paint_lines(fs.toprec, f, l);
-    set_mode(3);
+    set_mode(FM_FOUND);
     Ntxtop();
     bool found = !Dbfeof() && Dbfreccount() > 0 && Dbfvisible() && matches_query(f);
     if (!found && !Dbfeof() && Dbfreccount() > 0) found = step_record(f, +1);
     if (!found) {
-      set_mode(2);
+      set_mode(FM_QUERY);
       goto_record(fs.queryrec);
       form_status("Нет записей по запросу !!!");
     } else {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "form/formint.h"
+#include "index/ntx.h"
 #include "screen/screen.h"
 #include "table/dbf.h"
 
@@ -60,6 +61,29 @@ void paint_line(FormDef* f, int line, bool single) {
   }
 }
 
+// The lines down from the top record, recording the block list; the
+// number of lines that hold a record.
+int paint_down(FormDef* f, std::int32_t top) {
+  L_AFREE(&fs.blocklist);
+  goto_record(top);
+  bool end = !Curarea || Dbfreccount() == 0 || top <= 0;
+  int shown = 0;
+  for (int l = 1; l <= fs.lines; l++) {
+    if (end) break;
+    L_AADD(&fs.blocklist, Dbfrecno());
+    load_buffers(f);
+    if (f->record_trigger && *f->record_trigger) {
+      std::int16_t out = 0;
+      if (call_trg(f, f->record_trigger, &out) >= 0 && out < 0) break;
+    }
+    paint_line(f, l, fs.lines == 1);
+    shown = l;
+    if (l == fs.lines) break;  // no step past the last line
+    if (fs.single || !step_record(f, +1)) end = true;
+  }
+  return shown;
+}
+
 void blank_values(FormDef* f) {
   for (int i = 1; i <= Formfields(f); i++) STRSIM(&f->values[i], fieldlen(f, i), ' ');
 }
@@ -71,7 +95,7 @@ void blank_values(FormDef* f) {
 // the block is read once. 0 when the table began before the first line
 // (the block is then to be painted again as it was).
 int paint_block_upward(FormDef* f) {
-  if (fs.modified || fs.mode == 2 || fs.mode == 0 || !has_table()) return 0;
+  if (fs.modified || fs.mode == FM_QUERY || fs.mode == FM_NEW || !has_table()) return 0;
   Larr list = nullptr;
   L_ASIZE(&list, fs.lines);
   if (fs.autolayout) {
@@ -80,6 +104,7 @@ int paint_block_upward(FormDef* f) {
   }
   fs.painting = 1;
   bool ok = true;
+  long repairs = Ntxrepairs;
   for (int l = fs.lines; l >= 1 && ok; l--) {
     if (l < fs.lines) ok = step_record(f, -1);
     if (!ok) break;
@@ -102,6 +127,9 @@ int paint_block_upward(FormDef* f) {
   fs.toprec = fs.currec = list[1];
   fs.lastpainted = fs.toprec;
   fs.curline = 1;
+  // The index was rebuilt under the steps (a key changed in place): the
+  // lines are painted again down from the top record reached.
+  if (Ntxrepairs != repairs) fs.repaint = 1;
   load_buffers(f);
   return 1;
 }
@@ -172,10 +200,10 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   }
   int n = Formfields(f);
   Marr keep = nullptr;
-  if (fs.modified || fs.mode == 2)
+  if (fs.modified || fs.mode == FM_QUERY)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
   if (fs.autolayout) {
-    ColourKeep keep;
+    ColourKeep colours;
     paint_headings(f);
   }
 
@@ -183,7 +211,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   fs.modified = 0;
   fs.painting = 1;
   int shown = 0;  // lines that hold a record
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     // The records above the new one, then the new record's line.
     while (llen(fs.blocklist) >= fs.lines) L_ADEL(&fs.blocklist, 1);
     int k = llen(fs.blocklist);
@@ -194,24 +222,16 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
       shown = l;
     }
     fs.curline = shown < fs.lines ? shown + 1 : fs.lines;
-  } else if (fs.mode == 2) {
+  } else if (fs.mode == FM_QUERY) {
     fs.curline = 1;
   } else if (has_table() || fs.single) {
-    L_AFREE(&fs.blocklist);
-    goto_record(top);
-    bool end = !Curarea || Dbfreccount() == 0 || top <= 0;
-    for (int l = 1; l <= fs.lines; l++) {
-      if (end) break;
-      L_AADD(&fs.blocklist, Dbfrecno());
-      load_buffers(f);
-      if (f->record_trigger && *f->record_trigger) {
-        std::int16_t out = 0;
-        if (call_trg(f, f->record_trigger, &out) >= 0 && out < 0) break;
-      }
-      paint_line(f, l, fs.lines == 1);
-      shown = l;
-      if (l == fs.lines) break;  // no step past the last line
-      if (fs.single || !step_record(f, +1)) end = true;
+    // An index rebuilt under the steps (a key changed in place by another
+    // program) may have let a record pass: the lines again from the top.
+    long repairs = Ntxrepairs;
+    for (int pass = 0; pass < 3; pass++) {
+      shown = paint_down(f, top);
+      if (Ntxrepairs == repairs) break;
+      repairs = Ntxrepairs;
     }
     if (fs.curline > shown) fs.curline = shown > 0 ? shown : 1;
   }
@@ -225,7 +245,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
 
   // The table stands on the current line's record again, its buffers
   // loaded, unless they hold what the user typed.
-  if (fs.mode == 0) {
+  if (fs.mode == FM_NEW) {
     int k = llen(fs.blocklist);
     if (k > 0) goto_record(fs.blocklist[k]);
   } else if (fs.curline >= 1 && fs.curline <= llen(fs.blocklist)) {
@@ -239,5 +259,5 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
     load_buffers(f);
   }
   paint_line(f, fs.curline, true);
-  if (fs.mode == 2) fs.modified = 0;
+  if (fs.mode == FM_QUERY) fs.modified = 0;
 }

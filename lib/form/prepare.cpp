@@ -82,7 +82,7 @@ void paint_text(const char* value, int shift) {
     fs.nohelpfromform = 0;
     int row = STRTOI(it[2]), mode = STRTOI(it[3]);
     if (row == 24) {
-      if (mode >= 0 && mode <= 3) {
+      if (mode >= FM_NEW && mode <= FM_FOUND) {
         Dstr text = nullptr;
         for (int k = 4; k <= n; k++) {
           if (k > 4) STRADD(&text, ";");
@@ -158,7 +158,7 @@ int prepare(FormDef** fp, const char* formname) {
     STRFREE(&file);
   }
 
-  set_mode(1);
+  set_mode(FM_VIEW);
   Dstr name = nullptr;
   STRCPYV(&name, text_or(fs.formdir), text_or(formname), nullptr);
   int loaded = form_load(name, fp, &fs.tonce, &fs.tperline);
@@ -186,11 +186,11 @@ int prepare(FormDef** fp, const char* formname) {
                               fs.keys && *fs.keys ? fs.keys : nullptr, 0);
     Ntxprogress = progress;
     STRCPY(&fs.area, area);
-    if (Dbfreccount() == 0) set_mode(0);
+    if (Dbfreccount() == 0) set_mode(FM_NEW);
   } else if (!fs.single && fs.noopen && fs.table && *fs.table && Curarea) {
     STRCPY(&fs.area, Dbfname());
   } else if (!fs.single) {
-    set_mode(0);
+    set_mode(FM_NEW);
   }
   fs.hastable = fs.area != nullptr;
   check_lengths(f);

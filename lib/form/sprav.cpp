@@ -29,7 +29,7 @@ void message3(const char* a, const char* b, const char* c) {
 
 // F3, or the enter trigger of an empty field of a new record.
 bool acts(FormDef* f) {
-  return keyis("CS") || (fs.entering == 1 && Formmode == 0 && ISZERO(fldvalue(f, fs.curfield)));
+  return keyis("CS") || (fs.entering == 1 && Formmode == FM_NEW && ISZERO(fldvalue(f, fs.curfield)));
 }
 
 // FORMFIELD=TABLEFIELD items separated by ";", from the chosen record.
@@ -58,7 +58,7 @@ void assign(FormDef* f, const char* items, const char* who, bool rowwise) {
 // front (sprav only).
 void prefix_names(Dstr* table, Dstr* index) {
   const char* dir = fs.spravdir;
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     if (*table && (*table)[0] == '@') {
       Dstr rest = nullptr;
       STRCPY(&rest, *table + 1);
@@ -172,7 +172,7 @@ std::int16_t sprav(FormDef* f, Marr args, std::int16_t* io) {
   if (chosen && arg(args, 8)) assign(f, arg(args, 8), "sprav", true);
   close_book(&was);
   STRFREE(&start);
-  *io = Formmode == 0 ? 1 : -1;
+  *io = Formmode == FM_NEW ? 1 : -1;
   scr.lastkey = 0;
   return 0;
 }

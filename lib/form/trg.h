@@ -27,6 +27,16 @@ const char* fldvalue(const FormDef* f, int i);
 // blanks or cut) and marks the record changed (outside query input).
 void fldstore(FormDef* f, int i, const char* text);
 
+// The same without marking the record changed: a preset that counts as no
+// edit of the user's.
+void fldpreset(FormDef* f, int i, const char* text);
+
+// For a trigger that added records itself: the form paints its record
+// lines again, and with Formgoto stands on record recno in view/correct
+// mode.
+void Formrepaint();
+void Formgoto(std::int32_t recno);
+
 // Shows field i's value at once in form colour k (1-4): at its row and
 // column on the current line (a fixed field at its own place), the whole
 // value in one piece, or with rowwise set row by row from its first to its

@@ -30,11 +30,11 @@ int Formwrite(FormDef* f) {
   const int n = Formfields(f);
   bool table = has_table() || fs.single;
   // The record the user sees in the current line is the one written.
-  if (table && fs.mode != 0 && fs.currec > 0 && Dbfrecno() != fs.currec) Dbfgoto(fs.currec);
+  if (table && fs.mode != FM_NEW && fs.currec > 0 && Dbfrecno() != fs.currec) Dbfgoto(fs.currec);
   bool changed = false;
   int missing = 0;
   for (int i = 1; i <= n && !(changed && missing); i++) {
-    if (!changed && in_table(f, i)) changed = fs.mode == 0 ? !ISZERO(f->values[i]) : differs(f, i);
+    if (!changed && in_table(f, i)) changed = fs.mode == FM_NEW ? !ISZERO(f->values[i]) : differs(f, i);
     if (!missing && flagset(f->required, i) && ISZERO(f->values[i])) missing = i;
   }
   if (changed && missing) {
@@ -43,11 +43,11 @@ int Formwrite(FormDef* f) {
     return fs.kesc ? 1 : -1;
   }
   // A new record that holds nothing is not appended.
-  if (fs.mode == 0 && !changed) {
+  if (fs.mode == FM_NEW && !changed) {
     fs.modified = 0;
     return 0;
   }
-  if (fs.mode == 0 && has_table()) Dbfblank();
+  if (fs.mode == FM_NEW && has_table()) Dbfblank();
   if (run_hook(f, "preins")) return 1;
   if (table) {
     Dstr v = nullptr;
@@ -58,7 +58,7 @@ int Formwrite(FormDef* f) {
     }
     STRFREE(&v);
     fs.written = 1;
-    if (fs.mode == 0) Dbfappend();
+    if (fs.mode == FM_NEW) Dbfappend();
     else Dbfwrite();
     fs.currec = Dbfrecno();
     if (fs.lines > 1 && fs.key_changed) {

@@ -43,7 +43,6 @@ struct Ntobl {
   Uzel* top;                   // root level; the chain has one node per level
   std::int64_t filesize;       // where the next new page goes
   bool dirty;                  // pages written since the index was opened
-  bool exact;                  // the last Ntxgorec found its entry
   bool repairing;
   char* ekey;                  // scratch: a current entry's key with a NUL
 };
@@ -81,8 +80,11 @@ char* Ntxkey();  // key of the loaded record, into the descriptor's key buffer
 void Ikey_add();
 void Ikey_change(const char* oldkey, const char* newkey);
 
-// Builds the index file from the current area (handle -1: creates it; an
-// open handle is truncated and rewritten). Every caller passes fill 100.
+// Builds the index file from the current area (handle -1: a new file
+// under a temporary name, renamed over the index's name when whole; an
+// open handle is truncated and rewritten). The table is not written: the
+// index keeps its stamp, record count and length. Every caller passes
+// fill 100.
 void Ntxrebuild(const char* expr, const char* name, int fill, int handle);
 
 // Indexes found damaged and rebuilt in this run.

@@ -70,6 +70,11 @@ void ntx_refuse(const char* who, const char* path, const AreaSlot* where);
 // Rebuilds an open index from a key expression into its own file and
 // takes the expression's parts; the index stands on the current record.
 void ntx_reopen(Ntobl* ix, const char* expr);
+// Builds the index file of name (up to its ".", plus ".ntx") anew from
+// the current area under a temporary name and renames it over the old
+// one; the new file's descriptor, or -1 when its directory may not take
+// a new file.
+int ntx_rebuild_new(const char* expr, const char* name);
 
 inline std::uint32_t ntx_root(const Ntobl* ix) { return rd32(reinterpret_cast<const char*>(ix->header) + H_ROOT); }
 inline bool ntx_leaf(const Uzel* u) { return u->down == nullptr; }

@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "support/errors.h"
 #include "support/memory.h"
-#include "table/dbfint.h"
 
 namespace {
 
@@ -57,13 +56,21 @@ void key_buffer(Ntobl* ix) {
   STRSIM(&ix->key, ix->keysize, ' ');
 }
 
-// Rebuilds an open index into its own file. Meanwhile it counts as having
-// no file, so that loading a record computes no key for it.
+// Rebuilds an open index into a new file that takes its name, and goes on
+// with that file; in a directory that takes no new file, through its own
+// handle in place. Meanwhile it counts as having no file, so that loading
+// a record computes no key for it.
 void rebuild_open(Ntobl* ix, const char* expr) {
   int fd = ix->handle;
   ix->handle = -1;
-  Ntxrebuild(expr, ix->name, 100, fd);
-  ix->handle = fd;
+  int fresh = ntx_rebuild_new(expr, ix->name);
+  if (fresh < 0) {
+    Ntxrebuild(expr, ix->name, 100, fd);
+    fresh = fd;
+  } else {
+    file_close(fd);
+  }
+  ix->handle = fresh;
 }
 
 }  // namespace
@@ -116,6 +123,8 @@ const char* Ntxuse(const char* file, const char* expr) {
   ix->ekey = static_cast<char*>(mem_alloc(keylen + 1, "Ntxuse-Key:"));
 
   ix->handle = file_open(path, true);
+  // A symlink is not followed: a new index takes its place.
+  if (ix->handle < 0 && file_error() == ELOOP) ix->handle = ntx_rebuild_new(expr, name);
   if (ix->handle < 0) {
     Dstr msg = nullptr;
     STRCPYV(&msg, "Ntxuse - Ошибка открытия файла ", path, nullptr);
@@ -124,9 +133,8 @@ const char* Ntxuse(const char* file, const char* expr) {
 
   // Read the header as it stands to see whether it can be trusted.
   char h[H_END];
-  long got = file_read(ix->handle, h, H_END);
+  long got = file_read_at(ix->handle, 0, h, H_END);
   if (got < 0) Err_stopname("Ntxuse - Ошибка в заголовке...", path, file_error());
-  STRFREE(&path);
   std::int64_t size = file_size(ix->handle);
   bool readable = got == H_END && ntx_header_ok(h, size);
   bool sound = readable && rd16(h + H_KEY) == keylen;

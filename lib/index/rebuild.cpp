@@ -2,11 +2,13 @@
 // sorted, and written as a tree bottom-up.
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "index/ntxint.h"
 #include "index/reindex.h"
 #include "index/sort.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "support/errors.h"
@@ -86,41 +88,20 @@ void load_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count
 
 }  // namespace
 
-void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
-  if (!Curslot || !Curarea) return;
-  if (!expr) expr = "";
-  // The expression is checked before anything is touched.
-  Marr parts = nullptr;
-  NtxKeyPart* kp = nullptr;
-  int nkp = 0;
-  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+namespace {
 
-  Curarea->modified = 1;
-  Dstr file = nullptr;
-  dbf_basename(name && *name ? name : Curarea->name, &file);
-  STRADD(&file, ".ntx");
-  AreaSlot* where = nullptr;
-  if (handle < 0) {
-    // An index of the area has this file open: it is rebuilt through its
-    // own handle, or its pages and root would no longer match the file.
-    // Another area's is left alone.
-    if (Ntobl* open = ntx_open_file(file, &where)) {
-      mem_free(kp);
-      M_AFREE(&parts);
-      if (where == Curslot) ntx_reopen(open, expr);
-      else ntx_refuse("Ntxrebuild", file, where);
-      STRFREE(&file);
-      return;
-    }
-  }
+// The index file's name: name (or the area's) up to its ".", plus ".ntx".
+void index_file(const char* name, Dstr* file) {
+  dbf_basename(name && *name ? name : Curarea->name, file);
+  STRADD(file, ".ntx");
+}
+
+// Writes the index of the expression (parsed into kp) into the open file
+// fd from the current area's records; file names it in the progress
+// window. The current record and the controlling index stay.
+void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const char* file, int fd) {
   std::int32_t count = Dbfreccount();
   if (!Reindex_fits(count, keysize)) Err_stopname("Ntxrebuild - Индекс больше 4 Гбайт", file, EFBIG);
-
-  int fd = handle;
-  if (fd < 0) {
-    fd = file_create(file);
-    if (fd < 0) Err_stopname("Reindex_init: Ошибка создания файла !", file, file_error());
-  }
 
   std::int32_t remembered = Curarea->recno;
   Ntobl* ctrl = Curslot->ctrl;
@@ -148,17 +129,77 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   Sort_first(sort);
   while (const unsigned char* e = Sort_next(sort))
     Reindex_add(tree, reinterpret_cast<const char*>(e), sort_recno(e, keysize));
+  // The table's stamp, count and length as they are now: the table itself
+  // is left as it was, and the index is current for it.
   char mark[H_END - H_RECS];
   ntx_tablemark(mark);
   Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp), mark);
   Sort_done(&sort);
-  if (handle < 0 && file_close(fd) < 0) Err_stopname("Reindex_done - Ошибка записи файла...", file, file_error());
 
   setcolor(saved_colour);
   mem_free(key);
-  mem_free(kp);
-  M_AFREE(&parts);
   if (remembered > 0 || loads) Dbfsetrec(remembered);
   if (bar.saved) rests(bar.saved);
+}
+
+// A new index file for file, built under a temporary name beside it and
+// renamed over it when whole; its descriptor, or the end of the run. With
+// may_refuse, a directory that takes no new file gives -1 instead.
+int build_new(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const char* file, bool may_refuse) {
+  std::string temp;
+  int fd = file_create_beside(file, ".ntx", &temp);
+  int err = file_error();
+  if (fd < 0 && may_refuse && (err == EACCES || err == EPERM || err == EROFS)) return -1;
+  if (fd < 0) Err_stopname("Reindex_init: Ошибка создания файла !", file, err);
+  build(expr, kp, nkp, keysize, file, fd);
+  if (file_rename_over(temp.c_str(), file) != 0) {
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Ntxrebuild - Ошибка переименования в ", file, nullptr);
+    Err_stop(msg, file_error());
+  }
+  return fd;
+}
+
+}  // namespace
+
+void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
+  if (!Curslot || !Curarea) return;
+  if (!expr) expr = "";
+  // The expression is checked before anything is touched.
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+
+  Dstr file = nullptr;
+  index_file(name, &file);
+  AreaSlot* where = nullptr;
+  if (handle >= 0) {
+    build(expr, kp, nkp, keysize, file, handle);
+  } else if (Ntobl* open = ntx_open_file(file, &where)) {
+    // An index of the area has this file open: it is rebuilt through its
+    // own descriptor, or its pages and root would no longer match the
+    // file. Another area's is left alone.
+    if (where == Curslot) ntx_reopen(open, expr);
+    else ntx_refuse("Ntxrebuild", file, where);
+  } else if (file_close(build_new(expr, kp, nkp, keysize, file, false)) < 0) {
+    Err_stopname("Reindex_done - Ошибка записи файла...", file, file_error());
+  }
+  mem_free(kp);
+  M_AFREE(&parts);
   STRFREE(&file);
+}
+
+int ntx_rebuild_new(const char* expr, const char* name) {
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+  Dstr file = nullptr;
+  index_file(name, &file);
+  int fd = build_new(expr, kp, nkp, keysize, file, true);
+  mem_free(kp);
+  M_AFREE(&parts);
+  STRFREE(&file);
+  return fd;
 }

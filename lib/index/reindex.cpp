@@ -89,7 +89,7 @@ void plan(ReindexState* r, std::int64_t total) {
   if (total > 0) {
     std::int64_t pass = 0, p = 1;
     for (int i = 0; i < L; i++, p *= F) pass += p;
-    std::int64_t passes = (total + pass - 1) / pass;
+    std::int64_t passes = (total + pass - 1) / pass;  // cppcheck-suppress zerodiv ; L >= 1
     p = 1;
     for (int i = 0; i < L; i++, p *= F) keys[i] = passes * p;
     keys[L - 1] -= passes * pass - total;

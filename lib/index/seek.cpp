@@ -206,6 +206,5 @@ void Ntxgorec(const char* key, std::int32_t recno) {
     if (no_keys(ix)) return true;  // an empty table: nothing to stand on
     return ntx_exact(ix, key, static_cast<std::uint32_t>(recno), "Ntxgorec - Ошибка чтения узла...");
   });
-  ix->exact = hit && ix->entry != nullptr;
   if (!hit) warn_missing(ix, key);
 }

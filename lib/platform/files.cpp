@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/charset.h"
+#include "platform/codeset.h"
 #include "platform/files_internal.h"
 
 namespace {
@@ -79,15 +82,18 @@ bool dos_match(std::string_view p, std::string_view n) {
          wild_match(p.substr(0, p.size() - 2), n);
 }
 
-// Calls f(utf8 name, cp866 name) for each entry of dir except "." and "..".
+// Calls f(name on disk, cp866 name) for each entry of dir except "." and
+// "..". The entries' names are read as UTF-8, or with outside in the
+// character set of the locale (the names of outside_names).
 template <class F>
-void each_entry(const std::string& dir, F f) {
+void each_entry(const std::string& dir, bool outside, F f) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return;
   std::string name866;
   while (dirent* e = readdir(d)) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    if (!entry_name_866(e->d_name, name866)) continue;
+    if (outside) name866 = outside_to_cp866(e->d_name);
+    else if (!entry_name_866(e->d_name, name866)) continue;
     if (!f(e->d_name, name866)) break;
   }
   closedir(d);
@@ -96,10 +102,10 @@ void each_entry(const std::string& dir, F f) {
 // The entry of dir whose name is comp without regard to case; of several,
 // the first in byte order, so the choice does not depend on the directory's
 // order. Empty if none.
-std::string find_entry(const std::string& dir, std::string_view comp) {
+std::string find_entry(const std::string& dir, std::string_view comp, bool outside) {
   std::string best;
-  each_entry(dir, [&](const char* utf8, const std::string& n866) {
-    if (same_upper(n866, comp) && (best.empty() || best > utf8)) best = utf8;
+  each_entry(dir, outside, [&](const char* disk, const std::string& n866) {
+    if (same_upper(n866, comp) && (best.empty() || best > disk)) best = disk;
     return true;
   });
   return best;
@@ -110,6 +116,62 @@ std::string slashes(const char* name) {
   for (char& c : s)
     if (c == '\\') c = '/';
   return s;
+}
+
+std::vector<std::string> components(const std::string& s) {
+  std::vector<std::string> v;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = s.find('/', i);
+    v.push_back(s.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) return v;
+    i = j + 1;
+  }
+}
+
+// Names given from outside in the locale's character set whose bytes a
+// CP866 name would not give back: their components in CP866 and as given.
+struct OutsideName {
+  std::vector<std::string> c866, raw;
+};
+std::vector<OutsideName> outside_names;
+
+std::string stem(const std::string& comp) { return comp.substr(0, comp.find('.')); }
+
+// One component of a name on its way to the disk: the bytes, and whether
+// they are bytes of an outside name (their case is then looked up in the
+// locale's character set).
+struct Part {
+  std::string disk;
+  bool outside;
+};
+
+// The parts of a name (slashes() applied). The directories of an outside
+// name are its bytes as given, and so is its last component up to its
+// first ".", whatever extension follows (derived names, ".ntx" for
+// ".dbf"); temporary names beside it share its directories.
+std::vector<Part> parts_of(const std::string& s) {
+  std::vector<std::string> comps = components(s);
+  const OutsideName* best = nullptr;
+  std::size_t best_n = 0;
+  for (const OutsideName& o : outside_names) {
+    std::size_t n = 0, last = o.c866.size() - 1;
+    while (n < comps.size() && n < last && comps[n] == o.c866[n]) n++;
+    if (n == last && n == comps.size() - 1 && stem(comps[n]) == stem(o.c866[n]) && !stem(comps[n]).empty()) n++;
+    if (n > best_n) best = &o, best_n = n;
+  }
+  std::vector<Part> parts;
+  for (std::size_t m = 0; m < comps.size(); m++) {
+    if (m >= best_n) {
+      parts.push_back({cp866_to_utf8(comps[m]), false});
+    } else if (m + 1 < best->c866.size()) {
+      parts.push_back({best->raw[m], true});
+    } else {
+      std::string s866 = stem(best->c866[m]);
+      parts.push_back({stem(best->raw[m]) + cp866_to_utf8(comps[m].substr(s866.size())), true});
+    }
+  }
+  return parts;
 }
 
 bool exists(const std::string& path) {
@@ -136,33 +198,41 @@ int open_retry(const char* name, int flags) {
 
 std::string dos_path(const char* name) {
   std::string s = slashes(name);
-  std::string whole = cp866_to_utf8(s);
+  std::vector<std::string> comps = components(s);
+  std::vector<Part> parts = parts_of(s);
+  std::string whole;
+  for (std::size_t m = 0; m < parts.size(); m++) whole += (m ? "/" : "") + parts[m].disk;
   if (whole.empty() || exists(whole)) return whole;
 
   std::string out;
-  std::size_t i = 0;
-  if (s[0] == '/') {
-    out = "/";
-    i = 1;
-  }
   bool resolving = true;  // false once a directory is missing in every case
-  while (i <= s.size()) {
-    std::size_t j = s.find('/', i);
-    if (j == std::string::npos) j = s.size();
-    std::string_view comp(s.data() + i, j - i);
-    std::string part = cp866_to_utf8(comp);
+  for (std::size_t m = 0; m < parts.size(); m++) {
+    const std::string& comp = comps[m];
+    std::string part = parts[m].disk;
     if (resolving && !comp.empty() && comp != "." && comp != ".." && !exists(out + part)) {
-      std::string found = find_entry(out, comp);
+      std::string found = find_entry(out, comp, parts[m].outside);
       if (found.empty())
         resolving = false;
       else
         part = found;
     }
     out += part;
-    if (j < s.size()) out += '/';
-    i = j + 1;
+    if (m + 1 < parts.size()) out += '/';
   }
   return out;
+}
+
+std::string file_name_outside(const char* arg) {
+  std::string cp866 = outside_to_cp866(arg);
+  std::string raw = slashes(arg), s = slashes(cp866.c_str());
+  OutsideName o{components(s), components(raw)};
+  // Only names that CP866 would not give back are kept; the components
+  // of both forms must agree, as they do in the sets of any locale.
+  bool agree = o.c866.size() == o.raw.size();
+  for (std::size_t m = 0; agree && m < o.c866.size(); m++)
+    agree = (o.c866[m].find('.') == std::string::npos) == (o.raw[m].find('.') == std::string::npos);
+  if (agree && cp866_to_utf8(s) != raw) outside_names.push_back(o);
+  return cp866;
 }
 
 int file_error() { return last_error; }
@@ -172,14 +242,16 @@ int file_fail(int err) {
   return -1;
 }
 
-int file_open(const char* name, bool write) { return open_retry(name, write ? O_RDWR : O_RDONLY); }
+// A file opened to be changed in place is never reached through a
+// symlink: another user may have planted it.
+int file_open(const char* name, bool write) { return open_retry(name, write ? O_RDWR | O_NOFOLLOW : O_RDONLY); }
 
-int file_create(const char* name) { return open_retry(name, O_RDWR | O_CREAT | O_TRUNC); }
+int file_create(const char* name) { return open_retry(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW); }
 
 int file_open_rw_or_ro(const char* name, bool* readonly) {
-  int fd = open_retry(name, O_RDWR);
+  int fd = open_retry(name, O_RDWR | O_NOFOLLOW);
   bool ro = false;
-  if (fd < 0 && (last_error == EACCES || last_error == EROFS || last_error == EPERM)) {
+  if (fd < 0 && (last_error == EACCES || last_error == EROFS || last_error == EPERM || last_error == ELOOP)) {
     fd = open_retry(name, O_RDONLY);
     ro = true;
   }
@@ -324,8 +396,9 @@ bool file_exists(const char* name) {
   }
   std::string dir = slash == std::string::npos ? "" : dos_path(s.substr(0, slash + 1).c_str());
   bool found = false;
-  each_entry(dir, [&](const char* utf8, const std::string& n866) {
-    if (dos_match(base, n866) && stat((dir + utf8).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  bool outside = parts_of(s).back().outside;
+  each_entry(dir, outside, [&](const char* disk, const std::string& n866) {
+    if (dos_match(base, n866) && stat((dir + disk).c_str(), &st) == 0 && S_ISREG(st.st_mode))
       found = true;
     return !found;
   });

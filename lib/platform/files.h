@@ -10,14 +10,26 @@
 // number in file_error().
 
 // The Linux path for a DOS name: separators mapped, case resolved for the
-// components that exist in some case, UTF-8 for the file system.
+// components that exist in some case, UTF-8 for the file system (but see
+// file_name_outside).
 std::string dos_path(const char* name);
+
+// A file name given from outside (a command-line argument), in the
+// locale's character set: its CP866 form, for use inside. From then on
+// that name is the bytes given on the disk, and so are the names derived
+// from it (the same up to the first "." of its last component) and the
+// directories they share; their case is looked up in the locale's set.
+std::string file_name_outside(const char* arg);
 
 int file_error();  // errno of the last failed operation
 
+// Opened to be written, a name that is a symlink fails (ELOOP): a file
+// changed in place is never reached through one. Files written whole are
+// made under another name (replace.h).
 int file_open(const char* name, bool write);  // fd, or -1
 int file_create(const char* name);            // create or truncate, read/write; fd or -1
-// Opens read/write, or read-only if the file may only be read; *readonly tells which.
+// Opens read/write, or read-only if the file may only be read or is
+// reached through a symlink; *readonly tells which.
 int file_open_rw_or_ro(const char* name, bool* readonly);
 long file_read(int fd, void* buf, std::size_t n);         // bytes read (short only at end), -1
 long file_write(int fd, const void* buf, std::size_t n);  // n, or -1 (a short write is an error)
@@ -48,6 +60,10 @@ bool file_same(int fd, const char* name);      // the open file is the named one
 // when only line ends and Ctrl-Z follow it, and is data elsewhere.
 struct TextFile;
 TextFile* text_open(const char* name, const char* mode);  // "r", "w" or "a"; nullptr on failure
+TextFile* text_fdopen(int fd, const char* mode);          // the same over an open file, which it then owns
+// Drops what was written so far (the file is cut to nothing) and writes
+// again from the start; false on failure.
+bool text_rewrite(TextFile* f);
 // Like fgets: at most size-1 characters, up to and including "\n"; a longer
 // line comes in pieces. nullptr at the end or on error (text_failed tells).
 char* text_gets(char* buf, int size, TextFile* f);

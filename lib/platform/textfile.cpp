@@ -126,6 +126,12 @@ TextFile* text_open(const char* name, const char* mode) {
     }
   }
   if (fd < 0) return nullptr;
+  TextFile* f = text_fdopen(fd, mode);
+  if (f) f->base = base;
+  return f;
+}
+
+TextFile* text_fdopen(int fd, const char* mode) {
   auto* f = static_cast<TextFile*>(std::malloc(sizeof(TextFile)));
   if (!f) {
     file_close(fd);
@@ -133,13 +139,24 @@ TextFile* text_open(const char* name, const char* mode) {
     return nullptr;
   }
   f->fd = fd;
-  f->writing = m != 'r';
+  f->writing = mode && mode[0] != 'r';
   f->failed = false;
   f->at_end = false;
-  f->base = base;
+  f->base = 0;
   f->pos = f->len = 0;
   f->data_until = 0;
   return f;
+}
+
+bool text_rewrite(TextFile* f) {
+  if (!f || !f->writing || f->failed) return false;
+  f->pos = 0;
+  f->base = 0;
+  if (file_truncate(f->fd, 0) != 0 || file_seek(f->fd, 0, SEEK_SET) != 0) {
+    f->failed = true;
+    return false;
+  }
+  return true;
 }
 
 std::size_t text_getn(char* out, int size, TextFile* f) {

@@ -6,7 +6,7 @@
 // The prompt is written over the row as it stands; the row comes back
 // afterwards.
 void anykey(int row) {
-  if constexpr (edition == Edition::flatout) row = 23;
+  if (edition() == Edition::flatout) row = 23;
   int crow = currow(), ccol = curcol();
   SavedColours caller;
   SavedBlock under = saves(row, 0, row, 79);

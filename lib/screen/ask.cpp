@@ -1,4 +1,5 @@
 // The question: framed lines of text over a row of buttons.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,7 +34,11 @@ int ask(const char* question, const char* colours, int top, int left) {
     if (n >= 1 && *item(parts, 1)) frame = item(parts, 1);
     if (n >= 2 && *item(parts, 2)) text = item(parts, 2);
     if (n >= 3 && *item(parts, 3)) button = item(parts, 3);
-    if (n >= 4 && *item(parts, 4)) button = button.substr(0, button.find(',')) + "," + item(parts, 4);
+    if (n >= 4 && *item(parts, 4)) {
+      button.resize(std::min(button.find(','), button.size()));  // the highlight is replaced
+      button += ",";
+      button += item(parts, 4);
+    }
     M_AFREE(&parts);
   }
 

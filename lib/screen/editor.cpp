@@ -194,7 +194,7 @@ bool accepted(const Edit& e, int c) {
   if (c == ' ') return true;
   if (c == '.') return e.type == 'R' || (e.decimals > 0 && has_point(e) && e.i <= e.intw);
   if (c == '+' || c == '-') return e.i == 0;
-  if (c == '<' || c == '>') return e.i == 0 && Formmode == 2;
+  if (c == '<' || c == '>') return e.i == 0 && Formmode == FM_QUERY;
   return false;
 }
 

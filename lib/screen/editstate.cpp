@@ -5,4 +5,4 @@ int ed_more = 1;
 int ed_showmode = 1;
 int ed_arrowsleave = 0;
 int ed_insert = 0;
-int Formmode = 1;
+FormMode Formmode = FM_VIEW;

@@ -49,7 +49,7 @@ void keyinit() {
   if (M_ALEN(mnemonics) <= 0) {
     for (int i = 1; i <= kSlots; i++) M_AADD(&mnemonics, "UD");
     for (const Mnemonic& m : kMnemonics) {
-      if constexpr (edition == Edition::flatin)
+      if (edition() == Edition::flatin)
         if (m.slot == 11 || m.slot == 12) continue;
       STRCPY(&mnemonics[m.slot], m.text);
     }
@@ -84,7 +84,7 @@ static int wait_key(int timeout) {
     return kbd_read(timeout * 1000);
   }
   if (timeout < 0) return kbd_read(0);
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     return kbd_read(-1);
   } else {
     for (;;) {
@@ -124,7 +124,7 @@ int inkey(int timeout) {
       }
       continue;
     }
-    if constexpr (edition == Edition::flatout)
+    if (edition() == Edition::flatout)
       if (k == 1084) continue;  // Shift+F1 is kept back
     return k;
   }

@@ -3,26 +3,15 @@
 
 #include "support/dates.h"
 #include "support/dates_core.h"
+#include "support/dstr.h"
 
 int fullyear(int yy) { return yy <= 90 ? 2000 + yy : 1900 + yy; }
 
 int isleap(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
 
-// The leading signed integer of a text, kept within a safe range.
-static int leading_int(const char* s) {
-  if (!s) return 0;
-  while (*s == ' ') s++;
-  bool neg = *s == '-';
-  if (*s == '-' || *s == '+') s++;
-  int v = 0;
-  for (; *s >= '0' && *s <= '9'; s++)
-    if (v < 100000000) v = v * 10 + (*s - '0');
-  return neg ? -v : v;
-}
-
 int monthdays(const char* year, const char* month) {
   switch (leading_int(month)) {
-    case 2: return 28 + isleap(leading_int(year));
+    case 2: return 28 + isleap(int(leading_int(year)));
     case 4: case 6: case 9: case 11: return 30;
     default: return 31;
   }
@@ -35,6 +24,13 @@ int weekday(const char* shown) {
   int d = date_group(f, 0, 2);
   int m = date_group(f, 3, 2);
   int y = shortyear ? fullyear(date_group(f, 6, 2)) : date_group(f, 6, 4);
+  // The Gregorian congruence with the year starting in March (March is
+  // month 1, February month 12 of the year before), so that the leap day
+  // falls at the year's end. (13m - 1) / 5 counts the days the months
+  // before m add beyond whole weeks; yy + yy / 4 and c / 4 - 2c are the
+  // shifts of the years and centuries (a year moves the weekday on by one,
+  // a leap year by two; a century moves it back by two, every fourth
+  // century by one less). 77 keeps the sum positive. 0 is Sunday.
   if (m <= 2) {
     m += 10;
     y -= 1;

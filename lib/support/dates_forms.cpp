@@ -59,7 +59,7 @@ char* ymd6fmt(char* buf, std::size_t size, int sep) { return convert(ymd6, buf, 
 char* ymd8fmt(char* buf, std::size_t size, int sep) { return convert(ymd8, buf, size, sep, false); }
 
 char* hhmmfmt(char* buf, std::size_t size, int sep) {
-  return convert(hhmm, buf, size, sep, edition == Edition::flatout);
+  return convert(hhmm, buf, size, sep, edition() == Edition::flatout);
 }
 
 int ymdpad(char* date, std::size_t size) {
@@ -115,7 +115,7 @@ char* dateshow(const char* compact, char* out, std::size_t size) {
     return nullptr;
   }
   if (ISZERO(c)) {
-    int n = edition == Edition::flatout ? 0 : f.shown;
+    int n = edition() == Edition::flatout ? 0 : f.shown;
     memset(out, ' ', n);
     out[n] = 0;
     return out;

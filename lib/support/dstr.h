@@ -50,6 +50,10 @@ char* STRIPZ(char* s);
 char* NUMNORM(char* s);
 int ISZERO(const char* s);
 int STRTOI(const char* s);
+// The leading signed integer of a text after blanks, as STRTOI reads it
+// but saturating at a billion instead of wrapping at 16 bits: for checks
+// that must refuse a large value rather than read it as something small.
+long leading_int(const char* s);
 char* ITOAL(char* buf, int value, int width);
 char* ITOAR(char* buf, int value, int width, int fill);
 char* FMTNUM(char* buf, int width, int decimals, const char* sep);

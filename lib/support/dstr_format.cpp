@@ -59,7 +59,7 @@ char* ITOS(int value, Dstr* dst, int width, int fill) {
 char* LTOS(std::uint32_t value, Dstr* dst, int width, int fill) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(value));
-  if constexpr (edition == Edition::flatin) NUMNORM(digits);
+  if (edition() == Edition::flatin) NUMNORM(digits);
   STRCPY(dst, digits);
   return PADL(dst, width, fill);
 }

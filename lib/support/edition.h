@@ -1,11 +1,10 @@
 #pragma once
 
-// The library is compiled once for each program. Code that behaves
-// differently in the two programs tests this constant with if constexpr.
-enum class Edition { flatout, flatin };
+// The two programs differ in a few behaviours of the library. Each
+// program's main sets its edition before anything else; the code that
+// behaves differently asks edition(). Asking before it is set is a
+// programming error, which the debug build reports.
+enum class Edition { unset, flatout, flatin };
 
-#ifndef FLAT_EDITION
-#error "FLAT_EDITION must be set by the build (Edition::flatout or Edition::flatin)"
-#endif
-
-inline constexpr Edition edition = FLAT_EDITION;
+void set_edition(Edition e);
+Edition edition();

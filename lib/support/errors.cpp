@@ -9,58 +9,24 @@
 
 #include "platform/codeset.h"
 #include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/video.h"
-#include "screen/screen.h"
+#include "platform/signals.h"
 
 namespace {
 
 // The code line; "завеpшения" is written with a Latin "p".
 const char kCodeLine[] = "Код завеpшения=";
 
-// Writes text into video memory from the logical cursor on, as the BIOS
-// teletype does: "\n" and "\r" move the cursor, a line that reaches the
-// last column wraps, and below the last row the screen scrolls up.
-struct Teletype {
-  int row, col;
-
-  void scroll() {
-    for (int r = 1; r < kScreenRows; r++)
-      for (int c = 0; c < kScreenCols; c++) vid_put(r - 1, c, vid_ch(r, c), vid_attr(r, c));
-    for (int c = 0; c < kScreenCols; c++) vid_put(kScreenRows - 1, c, ' ', scr.normal);
-  }
-  void newline() {
-    col = 0;
-    if (++row >= kScreenRows) {
-      scroll();
-      row = kScreenRows - 1;
-    }
-  }
-  void put(const char* s) {
-    for (; *s; s++) {
-      if (*s == '\n') {
-        newline();
-      } else if (*s == '\r') {
-        col = 0;
-      } else {
-        vid_put(row, col, static_cast<unsigned char>(*s), scr.normal);
-        if (++col >= kScreenCols) newline();
-      }
-    }
-  }
-};
-
 }  // namespace
 
 void (*Err_cleanup)() = nullptr;
+ErrScreen Err_screen = {nullptr, nullptr};
 
 void Err_stop(const char* message, int code) {
   // An error raised by the screen layer while we draw must not loop back.
   static bool stopping = false;
-  if (!stopping) {
+  if (!stopping && Err_screen.stop) {
     stopping = true;
-    setcolor("Б/Ч");
-    vprint(24, 0, " ", 1);
+    Err_screen.stop();
   }
   console_restore();
 
@@ -79,6 +45,7 @@ void Err_stop(const char* message, int code) {
     out_text("\n");
   }
   std::fflush(stdout);
+  temps_remove();  // half-written files under their temporary names
   if (void (*cleanup)() = Err_cleanup) {
     Err_cleanup = nullptr;  // a failure inside it must not come back here
     cleanup();
@@ -88,22 +55,12 @@ void Err_stop(const char* message, int code) {
 }
 
 int Err_wait(const char* message, int code) {
-  curset(23, 0);
-  setcolor("Б/Ч");
-  vclear(23, 0, 23, 79);
-
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", code);
-  Teletype tty{23, 0};
-  tty.put("\nError: ");
-  tty.put(message ? message : "");
-  tty.put(".\n");
-  tty.put(kCodeLine);
-  tty.put(number);
-  tty.put("\n");
-  curset(tty.row, tty.col);
-
-  kbd_wait();
+  std::string text = std::string("\nError: ") + (message ? message : "") + ".\n" + kCodeLine +
+                     std::to_string(code) + "\n";
+  if (Err_screen.report)
+    Err_screen.report(text.c_str());
+  else
+    err_text(text);
   return 0;
 }
 

@@ -79,6 +79,17 @@ int STRTOI(const char* s) {
   return static_cast<std::int16_t>(v);
 }
 
+long leading_int(const char* s) {
+  if (!s) return 0;
+  while (*s == ' ') s++;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  long v = 0;
+  for (; *s >= '0' && *s <= '9'; s++)
+    if (v < 1000000000) v = v * 10 + (*s - '0');
+  return negative ? -v : v;
+}
+
 char* ITOAL(char* buf, int value, int width) {
   if (width < 0) width = 0;
   char d[16];
@@ -133,13 +144,13 @@ char* FMTNUM(char* buf, int width, int decimals, const char* sep) {
   if (width < 0) width = 0;
   // flatin normalises first (trailing blanks and line ends go too, so
   // that the fraction's trailing zeros are seen).
-  if constexpr (edition == Edition::flatin)
+  if (edition() == Edition::flatin)
     NUMNORM(RTRIM(buf));
   else
     ALLTRIM(buf);
   if (ISZERO(buf)) return STRFILL(buf, width, ' ');
   if (!sep) sep = "";
-  constexpr bool flatin = edition == Edition::flatin;
+  const bool flatin = edition() == Edition::flatin;
 
   // The layout is built aside: its pieces move by different amounts.
   char local[256];

@@ -81,9 +81,8 @@ void stamp_header(WorkArea* a, int fd) {
   long got = -1;
   if (file_seek(fd, 0, 0) == 0) got = file_read(fd, raw, 32);
   if (got != 32) Err_stopname("Dbf_close - Ошибка в заголовке...", a->filename, got < 0 ? file_error() : EINVAL);
-  // A table opened read-only has had no record written (the first write
-  // ends the run); only an index rebuild marks it, and its header cannot
-  // take the new stamp: the index keeps the stamp the table has.
+  // Only a change through the area rewrites the header; a table opened
+  // read-only has had none (the first write ends the run).
   if (a->modified && !a->readonly) {
     next_stamp(raw, clk_now());
     std::uint32_t n = static_cast<std::uint32_t>(Dbfreccount());

@@ -1,8 +1,10 @@
 // Creating a table file from a field-description string.
 #include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
 #include "support/errors.h"
@@ -16,18 +18,6 @@ constexpr int kMaxFields = (65535 - 34) / 32;  // the header length is 16-bit
 constexpr std::uint8_t kCodePage866 = 0x26;
 
 [[noreturn]] void bad_description() { Err_stop("Dbf_creat - Ошибка в описании полей!", 4); }
-
-// The leading signed integer of a text; large values saturate instead of
-// wrapping, so that they are refused rather than read as something small.
-long leading_int(const char* s) {
-  while (*s == ' ') s++;
-  bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
-  long v = 0;
-  for (; *s >= '0' && *s <= '9'; s++)
-    if (v < 1000000) v = v * 10 + (*s - '0');
-  return negative ? -v : v;
-}
 
 void put16(unsigned char* p, long v) {
   p[0] = static_cast<unsigned char>(v);
@@ -75,15 +65,19 @@ long describe(const char* entry, long offset, unsigned char* d) {
 
 }  // namespace
 
-int Dbf_creat(const char* table, const char* description) {
+namespace {
+
+// The header, the descriptors and the end bytes of a new table without
+// records; *size gets their length. The caller frees the bytes.
+unsigned char* new_table(const char* description, std::size_t* size) {
   Marr entries = nullptr;
   int n = STRSPLIT(description, &entries, ';');
   if (n == 0) Err_stop("Dbf_creat - Отсутствует описание полей!", 4);
   if (n > kMaxFields) bad_description();
 
-  std::size_t size = 32 + 32 * static_cast<std::size_t>(n) + 3;
-  unsigned char* buf = static_cast<unsigned char*>(mem_alloc(size, "Dbf_create - Field:"));
-  std::memset(buf, 0, size);
+  *size = 32 + 32 * static_cast<std::size_t>(n) + 3;
+  unsigned char* buf = static_cast<unsigned char*>(mem_alloc(*size, "Dbf_create - Field:"));
+  std::memset(buf, 0, *size);
   long offset = 1;
   for (int i = 1; i <= n; i++) {
     offset += describe(entries[i], offset, buf + 32 * i);
@@ -107,21 +101,49 @@ int Dbf_creat(const char* table, const char* description) {
   // that go by it show the text right without being told.
   h.rest[29 - 15] = kCodePage866;
   dbfhdr_encode(&h, buf);
-  buf[size - 3] = 0x0D;
-  buf[size - 2] = 0x00;
-  buf[size - 1] = 0x1A;
+  buf[*size - 3] = 0x0D;
+  buf[*size - 2] = 0x00;
+  buf[*size - 1] = 0x1A;
+  return buf;
+}
 
+// The new table written under a temporary name beside the table's file,
+// which *temp gets; a failure ends the run, leaving nothing.
+void create_beside(const char* table, const char* description, std::string* temp) {
+  std::size_t size = 0;
+  unsigned char* buf = new_table(description, &size);
   Dstr file = nullptr;
   dbf_basename(table, &file);
   STRADD(&file, ".dbf");
-  int fd = file_create(file);
+  int fd = file_create_beside(file, ".dbf", temp);
   bool ok = fd >= 0 && file_write(fd, buf, size) >= 0;
   int err = file_error();
   if (fd >= 0 && file_close(fd) != 0 && ok) ok = false, err = file_error();
-  // A header cut short is no table: it goes rather than stays half-written.
-  if (!ok && fd >= 0) file_delete(file);
+  if (!ok && fd >= 0) file_discard(temp->c_str());
   mem_free(buf);
   if (!ok) Err_stopname("Db_create - Ошибка создания файла !", file, err);
   STRFREE(&file);
+}
+
+}  // namespace
+
+int Dbf_creat(const char* table, const char* description) {
+  std::string temp;
+  create_beside(table, description, &temp);
+  Dstr file = nullptr;
+  dbf_basename(table, &file);
+  STRADD(&file, ".dbf");
+  // An existing table gives way only to a whole new one.
+  bool ok = file_rename_over(temp.c_str(), file) == 0;
+  int err = file_error();
+  if (!ok) Err_stopname("Db_create - Ошибка создания файла !", file, err);
+  STRFREE(&file);
+  return 0;
+}
+
+int Dbf_creat_beside(const char* table, const char* description, Dstr* temp) {
+  std::string name;
+  create_beside(table, description, &name);
+  STRCPY(temp, name.c_str());
   return 0;
 }

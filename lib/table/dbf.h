@@ -237,8 +237,15 @@ int Fldnum(const char* name);
 int Fldcount();
 int Putfld(const char* name, int number, const char* text);
 
-// Creating and changing tables.
+// Creating and changing tables. Dbf_creat makes the new table under a
+// temporary name and renames it over table's file, so that an existing
+// table gives way only to a whole new one.
 int Dbf_creat(const char* table, const char* description);
+// A new table under an unpredictable name beside table's file, for a
+// caller that fills it before it takes its name: *temp gets the name to
+// open it by (ending in ".dbf"); the caller renames it (platform/replace.h)
+// or removes it. It counts as a temporary file of the run until then.
+int Dbf_creat_beside(const char* table, const char* description, Dstr* temp);
 struct DbStruct {
   Marr names, types, lengths, decimals, captions;
 };

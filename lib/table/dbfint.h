@@ -69,9 +69,9 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 // records the file as it now stands.
 void dbf_commit(const char* who);
 // Writes a record count into header bytes 4-7 ahead of the close, for
-// readers that go by it: while an insert moves records, the last one lies
-// past the old count; while a pack cuts the file, the old count reaches
-// past the records kept.
+// readers that go by it: after an append the new record is counted; while
+// an insert moves records, the last one lies past the old count; while a
+// pack cuts the file, the old count reaches past the records kept.
 void dbf_writecount(std::int32_t count, const char* who);
 
 // Dbfappend while Dbfbulk is on: the record goes into the area's buffer.

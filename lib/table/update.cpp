@@ -32,6 +32,9 @@ void Dbfappend() {
   a->rafirst = a->recno;
   a->rafill = reclen;
   Eofflag = Bofflag = 0;
+  // Readers that go by the header's count (and other writers, which append
+  // after it) see the new record at once, not only after the close.
+  dbf_writecount(Dbfreccount(), "Dbfappend");
   dbf_commit("Dbfappend");
   dbf_share();
 

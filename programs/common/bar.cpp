@@ -31,6 +31,16 @@ void bar_show(Bar* bar, std::int64_t count) {
 
 void bar_full(Bar* bar) { draw(bar, kCells); }
 
+void bar_restart(Bar* bar) {
+  if (bar->drawn == 0) return;
+  char text[kCells + 1];
+  std::memset(text, 0xB1, kCells);
+  text[kCells] = '\0';
+  setcolor("б/с+");
+  vprint(8, 10, text, kCells);
+  bar->drawn = 0;
+}
+
 void closing_message(const char* verb, long count, const char* note) {
   char text[96];
   std::snprintf(text, sizeof text, "Сделано !; %s %07ld записей.", verb, count);

@@ -12,6 +12,8 @@ struct Bar {
 void bar_show(Bar* bar, std::int64_t count);
 // The whole bar, at the end of the transfer.
 void bar_full(Bar* bar);
+// The empty bar again, for a transfer that starts over.
+void bar_restart(Bar* bar);
 
 // The message box at the end of a transfer: "Сделано !", the verb and the
 // count of records, and a notice when one is given; it waits for a key.

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "index/ntx.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "support/dstr.h"
 #include "support/edition.h"
 #include "support/errors.h"
@@ -13,7 +14,7 @@
 std::string default_form_text() {
   // The export's numbers are wider, and its heading says so.
   const char *widths, *heading;
-  if constexpr (edition == Edition::flatout) {
+  if (edition() == Edition::flatout) {
     widths = "10,1,5,3";
     heading = "TF:%S;2;2;Описание выгружаемого файла";
   } else {
@@ -52,12 +53,14 @@ std::string default_form_text() {
 void write_default_form(const char* name) {
   if (file_exists(name)) return;
   std::string text = default_form_text();
-  int fd = file_create(name);
+  // Written under a name of its own: a cut form file would be read as a form.
+  std::string temp;
+  int fd = file_create_beside(name, ".tmp", &temp);
   bool ok = fd >= 0 && file_write(fd, text.data(), text.size()) >= 0;
   int err = file_error();
   if (fd >= 0 && file_close(fd) != 0 && ok) ok = false, err = file_error();
+  if (ok && file_rename_new(temp.c_str(), name) != 0) ok = false, err = file_error();
   if (!ok) {
-    if (fd >= 0) file_delete(name);  // a cut form file would be read as a form
     Dstr msg = nullptr;
     STRCPYV(&msg, program_name(), " - Ошибка создания файла ", name, nullptr);
     Err_stop(msg, err);

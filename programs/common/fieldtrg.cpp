@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/session.h"
-#include "form/formint.h"
+#include "form/form.h"
 #include "form/trg.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -38,7 +38,7 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
 // unchanged, so F10 or Down do not ask for its width.
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = fs.curfield;
-  if (fs.mode == 0 && ISZERO(fldvalue(f, i))) set_value(f, i, "N");
+  if (fs.mode == FM_NEW && ISZERO(fldvalue(f, i))) fldpreset(f, i, "N");
   return 0;
 }
 
@@ -58,18 +58,17 @@ std::int16_t dokey(FormDef* f, Marr, std::int16_t* io) {
 std::int16_t insrec(FormDef* f, Marr, std::int16_t* io) {
   *io = 1;
   if (fs.modified && Formwrite(f) != 0) return 0;
-  std::int32_t at = fs.mode == 0 ? 0 : fs.currec;
+  std::int32_t at = fs.mode == FM_NEW ? 0 : fs.currec;
   bool first = at > 0 ? at == fs.toprec : fs.toprec <= 0;
   Dbfblank();
   Putfld("Ftyp", 0, "C");
   if (at > 0) {
     Dbfinsert(at);
+    Formrepaint();
   } else {
     Dbfappend();
-    set_mode(1);
-    fs.currec = Dbfrecno();
+    Formgoto(Dbfrecno());
   }
-  fs.repaint = 1;
   *io = first ? 1 : 9;
   return 0;
 }

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "common/session.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "support/dstr.h"
 #include "support/errors.h"
 #include "table/dbf.h"
@@ -40,14 +40,6 @@ std::string derived_name(const std::string& arg, const char* ext) {
   return name;
 }
 
-std::string temp_beside(const std::string& target, const char* ext) {
-  std::size_t last = last_component(target);
-  std::string leaf = target.substr(last);
-  for (char& c : leaf)
-    if (c == '.') c = '_';  // the engine would cut the name at a "."
-  return target.substr(0, last) + leaf + "~" + program_name() + std::to_string(getpid()) + ext;
-}
-
 bool same_file(const std::string& a, const std::string& b) {
   std::string pa = dos_path(a.c_str()), pb = dos_path(b.c_str());
   struct stat sa, sb;
@@ -69,9 +61,27 @@ void check_can_create(const std::string& target) {
   Err_stop(msg.c_str(), err);
 }
 
-void rename_over(const std::string& from, const std::string& to) {
-  if (std::rename(dos_path(from.c_str()).c_str(), dos_path(to.c_str()).c_str()) == 0) return;
-  int err = errno;
+namespace {
+
+[[noreturn]] void rename_failed(const std::string& to) {
   std::string msg = std::string(program_name()) + " - Ошибка переименования в " + to;
-  Err_stop(msg.c_str(), err);
+  Err_stop(msg.c_str(), file_error());
+}
+
+}  // namespace
+
+void rename_over(const std::string& from, const std::string& to) {
+  if (file_rename_over(from.c_str(), to.c_str()) != 0) rename_failed(to);
+}
+
+void rename_new(const std::string& from, const std::string& to) {
+  if (file_rename_new(from.c_str(), to.c_str()) != 0) rename_failed(to);
+}
+
+std::string new_table(const std::string& name, const char* description) {
+  Dstr temp = nullptr;
+  Dbf_creat_beside(name.c_str(), description, &temp);
+  std::string t = temp;
+  STRFREE(&temp);
+  return t;
 }

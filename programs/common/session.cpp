@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/keyscript.h"
 #include "platform/recode.h"
+#include "platform/signals.h"
 #include "support/edition.h"
 #include "support/errors.h"
 
@@ -21,15 +22,9 @@ bool scripted = false;
 
 namespace {
 
-const char kVersion[] = "1.0";
-
 std::string script_keys;  // key bytes (keyscript.h)
-std::vector<std::string> temps;
 
-void remove_temps() {
-  for (const std::string& t : temps) file_delete(t.c_str());
-  temps.clear();
-}
+void remove_temps() { temps_remove(); }
 
 // The key script on standard input, in the locale's character set, read
 // and parsed a piece at a time: only its keys are held, about the size of
@@ -64,7 +59,7 @@ void read_script() {
 }  // namespace
 
 const char* program_name() {
-  if constexpr (edition == Edition::flatout)
+  if (edition() == Edition::flatout)
     return "flatout";
   else
     return "flatin";
@@ -101,7 +96,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
       std::exit(0);
     }
     if (a == "--version") {
-      std::printf("%s %s\n", program_name(), kVersion);
+      std::printf("%s %s\n", program_name(), FLAT_VERSION);
       std::exit(0);
     }
     if (a == "-e" || a == "--encoding") {
@@ -113,6 +108,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
       wrong = "неизвестный ключ " + outside_to_cp866(a) + " (имя, что начинается с \"-\", пишут после --)";
     }
   }
+  signals_start();
   scripted = !isatty(STDIN_FILENO);
   if (!wrong.empty()) bad_command_line(wrong);
   if (!encoding.empty()) {
@@ -121,8 +117,10 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     text_set_open = true;
   }
   if (scripted) read_script();
+  // The file name is opened as given, byte for byte; the rest is text.
   std::vector<std::string> args;
-  for (; i < argc; i++) args.push_back(outside_to_cp866(argv[i]));
+  for (bool first = true; i < argc; i++, first = false)
+    args.push_back(first ? file_name_outside(argv[i]) : outside_to_cp866(argv[i]));
   if (args.empty()) {
     out_text(std::string(usage) + "\n");
     std::exit(no_transfer());
@@ -131,8 +129,7 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !\n");
     std::exit(no_transfer());
   }
-  Err_cleanup = remove_temps;
-  std::atexit(remove_temps);
+  std::atexit(remove_temps);  // the fatal exit removes them itself
   return args;
 }
 
@@ -160,12 +157,6 @@ void refuse(const std::string& message) {
   std::exit(no_transfer());
 }
 
-void temp_keep(const std::string& name) { temps.push_back(name); }
+void temp_keep(const std::string& name) { temps_keep(name.c_str()); }
 
-void temp_forget(const std::string& name) {
-  for (auto it = temps.begin(); it != temps.end(); ++it)
-    if (*it == name) {
-      temps.erase(it);
-      return;
-    }
-}
+void temp_forget(const std::string& name) { temps_forget(name.c_str()); }

@@ -10,6 +10,7 @@
 #include "common/textcode.h"
 #include "flatin/flatin.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "screen/dialogs.h"
 #include "support/dstr.h"
 #include "support/errors.h"
@@ -87,16 +88,12 @@ long load(const InDescription& d, const std::string& textname, const std::string
   Dbf_close(nullptr);
 
   // The table is private until it is complete: built under a name of its
-  // own beside the target, and renamed at the end.
-  std::string base = temp_beside(table, "");
-  std::string created = base + ".dbf", building = base + ".tmp";
-  temp_keep(created);
-  Dbf_creat(base.c_str(), d.fields.c_str());
-  Dbfuse(base.c_str(), nullptr, nullptr, 0);
+  // own beside the target, and renamed at the end. A table the user may
+  // not write is not replaced.
+  if (file_replaceable(table.c_str()) != 0) failed("Ошибка создания файла ", table, file_error());
+  std::string building = new_table(table, d.fields.c_str());
+  Dbfuse(building.c_str(), nullptr, nullptr, 0);
   Dbfbulk(1);  // private until the rename: the appends may wait in memory
-  rename_over(created, building);
-  temp_keep(building);
-  temp_forget(created);
 
   TextFile* in = text_open(textname.c_str(), "r");
   if (!in) failed("Ошибка открытия файла ", textname, file_error());
@@ -140,7 +137,6 @@ long load(const InDescription& d, const std::string& textname, const std::string
   text_close(in);
   Dbf_close(nullptr);
   rename_over(building, table);
-  temp_forget(building);
   file_delete("opsdbf.opf");
   bar_full(&bar);
   return count;

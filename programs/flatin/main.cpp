@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "support/errors.h"
 #include "screen/screen.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::string wide_note(const InDescription& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatin);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& textname = args[0];
   std::string table = derived_name(textname, ".dbf");
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
   check_text(textname);
   check_can_create(table);
   SavedBlock screen = saves(0, 0, 24, 79);
-  if (!file_exists("opsdbf.dbf")) Dbf_creat("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;");
+  if (!file_exists("opsdbf.dbf"))
+    rename_new(new_table("opsdbf.dbf", "FNAME,,C,10;FTYP,,C,1;FLEN,,N,4;FPTR,,N,2;"), "opsdbf.dbf");
   write_default_form("opsdbf.opf");
   if (run_field_form("B:opsdbf;NK;NOF9", "opsdbf.opf") <= 4) {
     rests(screen);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "common/fieldform.h"
+#include "common/names.h"
 #include "common/session.h"
 #include "flatout/flatout.h"
 #include "index/ntx.h"
@@ -34,9 +35,9 @@ struct SourceFields {
 
 void make_description(const std::string& table) {
   SourceFields src(table);  // read first: a table that cannot be read leaves no description
-  temp_keep(kDescription);  // until it is filled
-  Dbf_creat(kDescription, "FNAME,,C,10;FTYP,,C,1;FLEN,,N,5;FPTR,,N,3;");
-  Dbfuse(kDescription, nullptr, nullptr, 0);
+  // Filled under a name of its own: the list appears whole or not at all.
+  std::string temp = new_table(kDescription, "FNAME,,C,10;FTYP,,C,1;FLEN,,N,5;FPTR,,N,3;");
+  Dbfuse(temp.c_str(), nullptr, nullptr, 0);
   for (int i = 1; i <= src.count(); i++) {
     Dbfblank();
     Putfld("Fname", 0, src.s->names[i]);
@@ -46,7 +47,7 @@ void make_description(const std::string& table) {
     Dbfappend();
   }
   Dbf_close(nullptr);
-  temp_forget(kDescription);
+  rename_new(temp, kDescription);
 }
 
 std::vector<OutRow> read_description() {

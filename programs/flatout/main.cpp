@@ -12,6 +12,7 @@
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/status.h"
+#include "support/edition.h"
 #include "table/dbf.h"
 
 namespace {
@@ -23,6 +24,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(Edition::flatout);
   std::vector<std::string> args = session_start(argc, argv, kUsage);
   const std::string& table = args[0];
   std::string key = args.size() > 1 ? args[1] : "";

@@ -13,6 +13,7 @@
 #include "index/ntx.h"
 #include "platform/charset.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "screen/dialogs.h"
 #include "support/errors.h"
 #include "support/memory.h"
@@ -69,6 +70,24 @@ std::vector<Piece> plan(const std::vector<OutRow>& rows) {
   return pieces;
 }
 
+constexpr int kMaxRestarts = 2;
+
+// Whether the export has to start over: an index found damaged under the
+// walk (a key changed in place by another program) was rebuilt, so a
+// record whose key moved behind the walk would be missed, one that moved
+// ahead met twice. A third repair in one run ends it.
+bool walk_repaired(long* seen, int* restarts) {
+  if (Ntxrepairs == *seen) return false;
+  *seen = Ntxrepairs;
+  if (++*restarts > kMaxRestarts) Err_stop("flatout - Таблица изменяется во время выгрузки", EAGAIN);
+  return true;
+}
+
+[[noreturn]] void write_failed(const std::string& textname) {
+  std::string msg = "flatout - Ошибка записи файла " + textname;
+  Err_stop(msg.c_str(), file_error());
+}
+
 // A numeric field trimmed and padded on the left with "0" to its width.
 void append_number(std::string& line, const char* v, std::size_t len) {
   std::size_t a = 0, b = len;
@@ -115,16 +134,25 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
   SavedBlock under = progress(" Выгрузка Dbf ", &bar.scale, 7, 6, "б/с+");
   mem_free(under);  // the window stays until the screen is restored
 
-  std::string tmp = temp_beside(textname, ".tmp");
-  temp_keep(tmp);
-  TextFile* out = text_open(tmp.c_str(), "w");
+  std::string tmp;
+  int fd = file_create_beside(textname.c_str(), ".tmp", &tmp);
+  TextFile* out = fd >= 0 ? text_fdopen(fd, "w") : nullptr;
   if (!out) {
     std::string msg = "flatout - Ошибка создания файла " + textname;
     Err_stop(msg.c_str(), file_error());
   }
   long count = 0;
   std::string line;
-  for (; !Dbfeof(); Ntxskip(1)) {
+  long repairs = Ntxrepairs;
+  int restarts = 0;
+  for (Ntxtop();; Ntxskip(1)) {
+    while (walk_repaired(&repairs, &restarts)) {
+      if (!text_rewrite(out)) write_failed(textname);
+      count = 0;
+      bar_restart(&bar);
+      Ntxtop();
+    }
+    if (Dbfeof()) break;
     line.clear();
     for (const Piece& p : pieces) {
       if (!p.field) {
@@ -139,19 +167,12 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
     }
     line += '\n';
     line_out(&line, Dbfrecno());
-    if (!text_write(out, line.data(), line.size())) {
-      std::string msg = "flatout - Ошибка записи файла " + textname;
-      Err_stop(msg.c_str(), file_error());
-    }
+    if (!text_write(out, line.data(), line.size())) write_failed(textname);
     bar_show(&bar, ++count);
   }
-  if (text_close(out) != 0) {
-    std::string msg = "flatout - Ошибка записи файла " + textname;
-    Err_stop(msg.c_str(), file_error());
-  }
+  if (text_close(out) != 0) write_failed(textname);
   close_source();
   rename_over(tmp, textname);
-  temp_forget(tmp);
   file_delete("unload.opf");
   bar_full(&bar);
   return count;

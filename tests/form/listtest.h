@@ -77,7 +77,7 @@ struct ListTest : testing::Test {
     statrow = 23;
     sethintcolors(nullptr);
     scr.lastkey = 0;
-    Formmode = 1;
+    Formmode = FM_VIEW;
     M_AFREE(&Queryvalues);
     make_table("ref", kRefDesc, reference_records(kRecords));
   }

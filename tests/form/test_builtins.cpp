@@ -115,7 +115,7 @@ TEST_F(Trg, Builtins) {
     for (int i = 1; i <= 14; i++) before.push_back(f.value(i));
     vclear(0, 0, 24, 79);
     fs.curfield = c.cur;
-    fs.mode = c.mode;
+    fs.mode = FormMode(c.mode);
     fs.modified = 0;
     scr.lastkey = std::int16_t(c.key ? keycode(c.key) : 0);
     std::int16_t io = -1;  // silent: the functions' own messages stay
@@ -124,7 +124,7 @@ TEST_F(Trg, Builtins) {
     std::vector<std::string> want = before;
     for (auto& [i, v] : c.values) want[i - 1] = v;
     for (int i = 1; i <= 14; i++) EXPECT_EQ(f.value(i), want[i - 1]) << "field " << i;
-    EXPECT_EQ(fs.modified, c.values.empty() || c.mode == 2 ? 0 : 1);
+    EXPECT_EQ(fs.modified, c.values.empty() || c.mode == FM_QUERY ? 0 : 1);
     EXPECT_EQ(fs.curfield, c.after < 0 ? c.cur : c.after);
     if (c.after >= 0) {
       EXPECT_EQ(scr.lastkey, 0);

@@ -105,7 +105,7 @@ std::int16_t ktyp(FormDef* f, Marr, std::int16_t* io) {
 }
 std::int16_t wtyp(FormDef* f, Marr, std::int16_t*) {
   int i = Formfield(f, "FTYP");
-  if (fs.mode == 0 && ISZERO(f->values[i])) f->values[i][0] = 'N';
+  if (fs.mode == FM_NEW && ISZERO(f->values[i])) f->values[i][0] = 'N';
   return 0;
 }
 std::int16_t dokey(FormDef*, Marr, std::int16_t* io) {

@@ -211,7 +211,7 @@ TEST_F(Lists, TitleHintAndRestoredScreen) {
   setcolor("Ж/К");
   std::string colours = setcolor("");
   open_ref();
-  Formmode = 2;
+  Formmode = FM_QUERY;
   keys("DOWN ESC");
   Sellist(kTop, kLeft, kBottom, kRight, "CODE+NAME", nullptr, 0, nullptr, nullptr, 0);
   EXPECT_EQ(scrtest::first_diff(scrtest::screen_bytes(), before), -1);

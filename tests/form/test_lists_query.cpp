@@ -14,6 +14,7 @@ namespace {
 constexpr int kTop = 2, kLeft = 10, kBottom = 20, kRight = 70;
 
 struct Queries : ListTest {};
+using QueriesEditions = Queries;  // what differs between the editions
 
 struct Query {
   const char* fields;
@@ -118,7 +119,7 @@ TEST_F(Queries, CaptionsWithoutTheNumberHeader) {
 TEST_F(Queries, ListStartsInViewMode) {
   open_ref();
   M_AADD(&Queryvalues, "%zzz");
-  Formmode = 3;
+  Formmode = FM_FOUND;
   keys("DOWN ENTER");
   EXPECT_EQ(Sellist(kTop, kLeft, kBottom, kRight, "NAME+CODE", nullptr, 0, nullptr, nullptr, 0), 1);
   EXPECT_EQ(field("CODE"), "0002");
@@ -127,7 +128,7 @@ TEST_F(Queries, ListStartsInViewMode) {
   Marr f = nullptr;
   M_AADD(&f, "NAME");
   EXPECT_EQ(Querymatch(f), 0);
-  Formmode = 1;
+  Formmode = FM_VIEW;
   EXPECT_EQ(Querymatch(f), 1);
   M_AFREE(&f);
 }
@@ -228,14 +229,14 @@ TEST_F(Queries, NewCardGrowsTheBox) {
 
 // In flatin every value is cut to the room of the last column; flatout
 // writes them whole.
-TEST_F(Queries, RowsCutInOneEdition) {
+TEST_F(QueriesEditions, RowsCut) {
   scrtest::Snapshot s = scrtest::when_keys_run_out([&] {
     open_ref();
     Sellist(kTop, kLeft, kBottom, 40, "NAME+CODE", nullptr, 0, nullptr, nullptr, 0);
   });
   ASSERT_TRUE(s.ok);
   std::string row = s.text(kTop + 1, kLeft + 1, 29);
-  if constexpr (edition == Edition::flatin) {
+  if (edition() == Edition::flatin) {
     // 29 inner columns less NAME's 20 and a blank: 8 for every value.
     EXPECT_EQ(row, "Абрамов  0001" + std::string(16, ' '));
   } else {

@@ -212,7 +212,7 @@ const StringCase kStrings[] = {
        EXPECT_EQ(fs.wrap + fs.showtitle + fs.updown + fs.ncud + fs.newatend + fs.clearnew + fs.contmark, 0);
        EXPECT_EQ(fs.showindex, 2);
      }},
-    {"ChwwOnlyInOneEdition", "CHWW", [] { EXPECT_EQ(fs.chww, edition == Edition::flatin ? 1 : 0); }},
+    {"ChwwOnlyInOneEdition", "CHWW", [] { EXPECT_EQ(fs.chww, edition() == Edition::flatin ? 1 : 0); }},
 };
 
 struct FormString : testing::TestWithParam<StringCase> {};
@@ -224,7 +224,7 @@ TEST_P(FormString, Parses) {
   formstate_pop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormString, testing::ValuesIn(kStrings),
+INSTANTIATE_TEST_SUITE_P(Editions, FormString, testing::ValuesIn(kStrings),
                          [](const testing::TestParamInfo<StringCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

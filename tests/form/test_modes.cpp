@@ -287,9 +287,9 @@ TEST_P(Modes, Run) {
   refuse_hook = c.hookvalue;
   Outcome r = run_form(c.formstring, c.keys);
   ASSERT_TRUE(r.ended) << "the keys ran out\n" << r.dump();
-  int result = edition == Edition::flatin && c.result_flatin != -99 ? c.result_flatin : c.result;
+  int result = edition() == Edition::flatin && c.result_flatin != -99 ? c.result_flatin : c.result;
   EXPECT_EQ(r.result, result) << r.dump();
-  bool flatin = edition == Edition::flatin && !c.after_flatin.empty();
+  bool flatin = edition() == Edition::flatin && !c.after_flatin.empty();
   EXPECT_EQ(records(c.file), flatin ? c.after_flatin : c.after);
   if (std::string(c.name) == "NestedFormReturnsIntact") {
     std::vector<std::string> other = {"q", "b"};
@@ -297,7 +297,7 @@ TEST_P(Modes, Run) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Modes, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Editions, Modes, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
@@ -313,11 +313,11 @@ TEST_F(FormTest, RunRestoresLowerSettings) {
     statrow = 21;
     sethintcolors("Б/С,Ж/С");
     ed_showmode = 1, ed_more = 1, ed_arrowsleave = 0;
-    Formmode = 1;
+    Formmode = FM_VIEW;
     setcolor("Г/С");
     int got = Formrun("B:other;NK;NSS:10;HC:Ж/Ч,Г/Ч;NS0;NOCUR;LROUT;NEW", nullptr);
     bool same = statrow == 21 && std::string(hintcolors) == "Б/С,Ж/С" && ed_showmode == 1 && ed_more == 1 &&
-                ed_arrowsleave == 0 && Formmode == 1 && std::string(setcolor(nullptr)) == "Г/С";
+                ed_arrowsleave == 0 && Formmode == FM_VIEW && std::string(setcolor(nullptr)) == "Г/С";
     return same ? got : 100 + got;
   });
   ASSERT_TRUE(r.ended) << r.dump();

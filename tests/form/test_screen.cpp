@@ -181,7 +181,7 @@ struct FormShot : FormTest, testing::WithParamInterface<Shot> {};
 
 TEST_P(FormShot, Shows) {
   const Shot& c = GetParam();
-  if (c.only >= 0 && c.only != (edition == Edition::flatin ? 1 : 0)) GTEST_SKIP() << "the other edition's behaviour";
+  if (c.only >= 0 && c.only != (edition() == Edition::flatin ? 1 : 0)) GTEST_SKIP() << "the other edition's behaviour";
   c.setup();
   Outcome r = run_form(c.formstring, c.keys);
   ASSERT_FALSE(r.ended);
@@ -198,7 +198,7 @@ TEST_P(FormShot, Shows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormShot, testing::ValuesIn(kShots),
+INSTANTIATE_TEST_SUITE_P(Editions, FormShot, testing::ValuesIn(kShots),
                          [](const testing::TestParamInfo<Shot>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -44,6 +44,7 @@ struct Sprav : ListTest {
     ListTest::TearDown();
   }
 };
+using SpravEditions = Sprav;  // what differs between the editions
 
 Marr args_of(const std::vector<std::string>& items) {
   Marr a = nullptr;
@@ -91,7 +92,7 @@ TEST_F(Sprav, F3OpensTheListAtTheStartAndAssigns) {
     SCOPED_TRACE(c.fields);
     Form form;
     form.set(1, "0012");
-    Formmode = 1;
+    Formmode = FM_VIEW;
     fs.modified = 0;
     Call r = run(sprav, form, book({c.fields, "CODE=FCODE", "FCODE=CODE;FNAME=NAME"}), c.keys);
     EXPECT_EQ(r.result, 0);
@@ -115,17 +116,18 @@ TEST_F(Sprav, F3OpensTheListAtTheStartAndAssigns) {
 TEST_F(Sprav, WhenItActs) {
   struct Case {
     bool f3;
-    int entering, mode;
+    int entering;
+    FormMode mode;
     const char* fcode;
     bool acts;
     std::int16_t io;
   } cases[] = {
-      {false, 1, 0, "", true, 1},       // the enter trigger of an empty field of a new record
-      {false, 1, 1, "", false, 0},      // not in view mode
-      {false, 1, 0, "0005", false, 0},  // not on a filled field
-      {false, 0, 0, "", false, 0},      // not as a leave trigger
-      {true, 0, 1, "0005", true, -1},
-      {true, 1, 0, "0005", true, 1},
+      {false, 1, FM_NEW, "", true, 1},       // the enter trigger of an empty field of a new record
+      {false, 1, FM_VIEW, "", false, 0},     // not in view mode
+      {false, 1, FM_NEW, "0005", false, 0},  // not on a filled field
+      {false, 0, FM_NEW, "", false, 0},      // not as a leave trigger
+      {true, 0, FM_VIEW, "0005", true, -1},
+      {true, 1, FM_NEW, "0005", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.entering) + "/" + std::to_string(c.mode) + "/" + c.fcode);
@@ -236,7 +238,7 @@ TEST_F(Sprav, SpravnWritesTheRecordNumber) {
     SCOPED_TRACE(c.keys);
     Form form;
     form.set(3, c.start);
-    Formmode = 0;
+    Formmode = FM_NEW;
     fs.modified = 0;
     Call r = run(spravn, form, {"spravn", "ref*refcode*CODE", "2", "10", "20", "70", "NAME+CODE", "FNUM", "FNAME=NAME"},
                  c.keys);
@@ -252,7 +254,7 @@ TEST_F(Sprav, SpravnWritesTheRecordNumber) {
 // The reference-book directory goes in front of sprav's names (and the
 // "@" names of flatin take the table-directory prefix); spravn takes the
 // names as written.
-TEST_F(Sprav, Directories) {
+TEST_F(SpravEditions, Directories) {
   std::filesystem::create_directory("books");
   make_table("books/ref", kRefDesc, reference_records(5));
   STRCPY(&fs.spravdir, "books\\");
@@ -264,8 +266,8 @@ TEST_F(Sprav, Directories) {
   } cases[] = {
       {false, "ref*refcode*CODE", "", "0001"},
       {true, "ref*refcode*CODE", "", "0012"},
-      {false, "@ref*refcode*CODE", "books", edition == Edition::flatin ? "0001" : ""},
-      {false, "@ref*refcode*CODE", "", edition == Edition::flatin ? "0012" : ""},
+      {false, "@ref*refcode*CODE", "books", edition() == Edition::flatin ? "0001" : ""},
+      {false, "@ref*refcode*CODE", "", edition() == Edition::flatin ? "0012" : ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.prefix);

@@ -131,8 +131,8 @@ TEST_F(Trg, MissingFunctionIsReported) {
 TEST_F(Trg, FailedFunctionIsReported) {
   std::int16_t io = 0;
   auto snap = scrtest::when_keys_run_out([] {
-    std::int16_t io = 0;
-    call_trg(nullptr, "   bad  1", &io);
+    std::int16_t out = 0;
+    call_trg(nullptr, "   bad  1", &out);
   });
   ASSERT_TRUE(snap.ok);
   EXPECT_EQ(snap.text(23, 0, 30), "call_trg:Ошибка выхода-bad  1 ");

@@ -45,8 +45,11 @@ TEST_F(Failures, RebuildOnAFullDisk) {
   });
   EXPECT_EQ(r.status, EFBIG);
   EXPECT_NE(r.out.find("Reindex_add"), std::string::npos) << r.out;
-  // The stamp is zero: the half-written file is not trusted.
-  EXPECT_EQ(slurp("T.ntx").substr(279, 7), std::string(7, '\0'));
+  // The half-written file was never the index: it went with the run.
+  EXPECT_FALSE(std::filesystem::exists("T.ntx"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"T.dbf"});
   Dbfuse("T", "T", "NAME", 0);
   EXPECT_EQ(walk_numbers().size(), 3000u);
   Dbf_close(nullptr);

@@ -160,14 +160,14 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    long repairs = Ntxrepairs;
+    long before = Ntxrepairs;
     open_spoiled(good, table, c.spoil);
     auto fwd = walk_numbers();
     auto back = walk_back();
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(fwd.size(), 400u);
     EXPECT_EQ(fwd, back);
-    EXPECT_EQ(Ntxrepairs, repairs + 1);  // on opening or in the walk
+    EXPECT_EQ(Ntxrepairs, before + 1);  // on opening or in the walk
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }
@@ -175,9 +175,9 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
   // skip, repaired on the spot.
   for (int how = 0; how < 2; how++) {
     SCOPED_TRACE(how ? "skip" : "seek");
-    long repairs = Ntxrepairs;
+    long before = Ntxrepairs;
     open_spoiled(good, table, [&](std::string& b) { b[root - 1024] = 0x7F; });  // the last leaf
-    EXPECT_EQ(Ntxrepairs, repairs);
+    EXPECT_EQ(Ntxrepairs, before);
     if (how == 0) {
       EXPECT_EQ(Ntxfind("999", 1), 1);
     } else {
@@ -185,7 +185,7 @@ TEST_F(Open, DamagedFilesAreRebuilt) {
       for (Ntxtop(); !Dbfeof(); Ntxskip(1)) n++;
       EXPECT_EQ(n, 400);
     }
-    EXPECT_EQ(Ntxrepairs, repairs + 1);
+    EXPECT_EQ(Ntxrepairs, before + 1);
     Dbf_close(nullptr);
     expect_index("T.ntx", want, true, false);
   }

@@ -14,7 +14,8 @@ struct Stale : IndexTest {
     IndexTest::TearDown();
     clk_fix(nullptr);
   }
-  // 500 records K000 ... K499 and their index, closed at the given time.
+  // 500 records K000 ... K499 and their index, closed with the table
+  // changed (a record rewritten as it was) at the given time.
   void indexed_at(const DateTime& t) {
     std::vector<std::vector<std::string>> recs;
     for (int i = 0; i < 500; i++) recs.push_back({"K" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i)});
@@ -24,6 +25,8 @@ struct Stale : IndexTest {
     std::remove("T.ntx");
     clk_fix(&t);
     Dbfuse("T", "T", "NAME", 0);
+    Dbfgoto(1);
+    Dbfwrite();
     Dbf_close(nullptr);
   }
   std::vector<int> header(int from, int n) {
@@ -151,4 +154,42 @@ TEST_F(Stale, AZeroStampIsNeverCurrent) {
     Dbf_close(nullptr);
     EXPECT_FALSE(marked("T.ntx"));
   }
+}
+
+// A stale index is rebuilt under a new name beside it, which then takes
+// the old one's: the file is another afterwards. In a directory that takes
+// no new file from the user, the index file itself is written instead.
+TEST_F(Stale, RebuiltIntoANewFileOrInPlace) {
+  indexed_at({2026, 3, 4, 10, 5, 6});
+  std::string t = slurp("T.dbf");
+  t[13] = static_cast<char>(t[13] + 1);  // another writer's stamp
+  spit("T.dbf", t);
+  struct stat before {};
+  stat("T.ntx", &before);
+  Dbfuse("T", "T", "NAME", 0);
+  EXPECT_EQ(walk_numbers().size(), 500u);
+  Dbf_close(nullptr);
+  struct stat after {};
+  stat("T.ntx", &after);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  if (geteuid() != 0) GTEST_SKIP() << "the other user's run needs root";
+  t[13] = static_cast<char>(t[13] + 1);
+  spit("T.dbf", t);
+  ASSERT_EQ(chown("T.ntx", 65534, 65534), 0);
+  chmod(".", 0755);
+  CapturedExit r = capture_exit([] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+    Ntxprogress = 0;
+    Dbfuse("T", "T", "NAME", 0);
+    std::printf("%zu\n", walk_numbers().size());
+    Dbf_close(nullptr);
+  });
+  EXPECT_EQ(r.status, 200) << r.out;
+  EXPECT_EQ(r.out, "500\n");
+  stat("T.ntx", &before);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"T.dbf", "T.ntx"}));
 }

@@ -3,23 +3,19 @@
 // standard input, and what comes back (status, standard output, standard
 // error, files). Tables are made and read by the outside tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/edition.h"
 #include "testutil.h"
 
 namespace progtest {
-
-// The programs are the same two executables in both test editions: their
-// scenarios run in one.
-#define PROGRAMS_ONCE() \
-  if constexpr (edition != Edition::flatout) GTEST_SKIP() << "run by the flatout edition's tests"
 
 inline std::string quote(const std::string& s) {
   std::string q = "'";
@@ -98,6 +94,32 @@ inline std::string dump(const std::string& table) {
 }
 
 inline bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// Replaces the calling process by the program, with the key script file
+// keys on standard input, its output into the file out (thrown away when
+// empty), and env ("NAME=value") on top of a UTF-8 locale.
+inline void exec_program(const char* program, const std::vector<std::string>& args, const std::string& keys,
+                         const std::string& out = "", const std::vector<std::string>& env = {}) {
+  int in = open(keys.c_str(), O_RDONLY);
+  int sink = out.empty() ? open("/dev/null", O_WRONLY) : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || sink < 0) _exit(126);
+  dup2(in, 0);
+  dup2(sink, 1);
+  dup2(sink, 2);
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  for (const std::string& e : env) putenv(strdup(e.c_str()));
+  // The leak check at the end of a sanitized build cannot run under a
+  // tracer; the other program tests do it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+  std::vector<std::string> copy(args);
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(program, argv.data());
+  _exit(127);
+}
 
 // The names in the current directory, sorted.
 inline std::vector<std::string> listing(const std::string& dir = ".") {

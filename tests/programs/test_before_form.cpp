@@ -16,7 +16,6 @@ using namespace progtest;
 namespace fs = std::filesystem;
 
 TEST(BeforeForm, KeyAndFilterNameFieldsOfTheTable) {
-  PROGRAMS_ONCE();
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -52,7 +51,6 @@ TEST(BeforeForm, KeyAndFilterNameFieldsOfTheTable) {
 // The text to load must be readable and the new file's directory
 // writable; the runs go under another user, for whom the modes hold.
 TEST(BeforeForm, FilesThatCannotBeReadOrMade) {
-  PROGRAMS_ONCE();
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   if (!as.empty() && std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
   struct Case {

@@ -28,7 +28,6 @@ const std::string kOptions = u8s(
 }  // namespace
 
 TEST(Programs, CommandLines) {
-  PROGRAMS_ONCE();
   struct Case {
     bool in;  // flatin, else flatout
     std::vector<std::string> args;
@@ -63,7 +62,6 @@ TEST(Programs, CommandLines) {
 // A bad key script is refused before anything is done, naming the token
 // and its line.
 TEST(Programs, BadKeyScriptsAreRefusedFirst) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string script, says;
   } cases[] = {
@@ -90,7 +88,6 @@ TEST(Programs, BadKeyScriptsAreRefusedFirst) {
 // empty script gets Esc for the closing message. The locale of the C
 // library counts as UTF-8 for names.
 TEST(Programs, ScriptedRunsExport) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string script, prefix;
     int status;  // 1: the form was left without accepting
@@ -116,7 +113,6 @@ TEST(Programs, ScriptedRunsExport) {
 // run cannot see the form's own message, so it is told on standard error
 // which file to check or remove.
 TEST(Programs, UnreadableFormFileIsNamed) {
-  PROGRAMS_ONCE();
   struct Case {
     bool in;
     const char* form;
@@ -145,7 +141,6 @@ TEST(Programs, UnreadableFormFileIsNamed) {
 // the run ends with status 0 whatever the script does after it (here the
 // calculator takes the closing Esc at the closing message).
 TEST(Programs, MessagesNameTheFileAndTheEndOfAScript) {
-  PROGRAMS_ONCE();
   {
     testutil::TempDir dir;
     testutil::spit("bad.dbf", "not a table");
@@ -178,7 +173,6 @@ TEST(Programs, MessagesNameTheFileAndTheEndOfAScript) {
 // A table that cannot be created names itself: here flatin's own list,
 // in a directory another user may not write.
 TEST(Programs, CreateErrorNamesTheTable) {
-  PROGRAMS_ONCE();
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   if (!as.empty() && std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
   testutil::TempDir dir;

@@ -29,7 +29,6 @@ std::string iconv(const std::string& from, const std::string& to, const std::str
 // is the CP866 text converted, widths count characters, and the table
 // loaded back holds the same records.
 TEST(Encoding, RoundTripsEqualThoseThroughCp866) {
-  PROGRAMS_ONCE();
   struct Case {
     std::vector<std::string> option;
     std::string set;
@@ -67,7 +66,6 @@ TEST(Encoding, RoundTripsEqualThoseThroughCp866) {
 // anything, naming the record or the line; an unknown set, or one whose
 // ASCII is not ASCII's, is refused at the start; "--" ends the options.
 TEST(Encoding, WhatCannotBeConvertedIsRefused) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   table();
   testutil::spit("t.txt", "old");

@@ -28,7 +28,6 @@ const char* kThree = "R NAME      |C|   20|   \nR CITY      |C|   15|   \nR SUMM
 // flatout over a three-field table: each script edits the description made
 // from the table's fields, then the rows as stored and the status.
 TEST(FieldForm, FlatoutKeys) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* why;
     const char* script;
@@ -69,7 +68,6 @@ TEST(FieldForm, FlatoutKeys) {
 // kept from another table gets. The calculator takes the script's closing
 // Esc, so the run ends at the form with its screen.
 TEST(FieldForm, OwnListGoesByName) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::filesystem::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
   Result r = flatout({"c.dbf"}, "DOWN F9 F10 ENTER");
@@ -98,7 +96,6 @@ TEST(FieldForm, OwnListGoesByName) {
 // field, whatever key he leaves it with: the script runs out there, and
 // the last screen shows the message.
 TEST(FieldForm, TypeMustBeLatin) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_table("t.dbf", "NAME C(20)", "a\n");
   Result r = flatout({"t.dbf"}, u8s(u8"ENTER \"С\" ENTER F10"));
@@ -111,7 +108,6 @@ TEST(FieldForm, TypeMustBeLatin) {
 // flatin's first run opens the empty description in new-record mode: rows
 // typed one after another, a new row's type preset to N, make the table.
 TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* why;
     const char* script;
@@ -146,7 +142,6 @@ TEST(FieldForm, FlatinFirstRunFillsTheDescription) {
 // around it in view. The script then types a wrong type into the new row,
 // so it runs out there and the last screen shows the block.
 TEST(FieldForm, InsertedRowStaysAmongItsNeighbours) {
-  PROGRAMS_ONCE();
   const std::string name = "NAME       C     20", city = "CITY       C     15",
                     summa = "SUMMA      N     10     2", added = "           x";
   struct Case {

@@ -26,7 +26,6 @@ std::string records(const std::string& table) {
 // Each case: a numeric text cut from the line into a field of width W and
 // D decimals, and what the field stores.
 TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* text;
     int w, d;
@@ -58,7 +57,6 @@ TEST(Flatin, NumericTextsAreNormalisedAndFitted) {
 // short and empty lines leave blanks, long lines are read whole, CR LF and
 // LF are the same, and a last line without a line end counts.
 TEST(Flatin, LinesAreCutByTheRows) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_description("opsdbf.dbf", "NAME|C|4|0\n|C|2|0\n&CODE|C|3|0\nQTY|N|5|1\nCITY|C|3|0\n");
   std::string tail(100000, 'x');
@@ -84,7 +82,6 @@ TEST(Flatin, LinesAreCutByTheRows) {
 // A table replaced only when the load is complete: a failed one leaves the
 // old table and no temporary file.
 TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("d.txt", "abc\n");
   testutil::spit("d.dbf", "old table");
@@ -104,7 +101,6 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
 // Rows that would split the field-description string or damage the table
 // are refused, naming the row, before any table is made.
 TEST(Flatin, UnsoundDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     std::string says;
@@ -142,7 +138,6 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
 // when it is accepted, and the rest is loaded; a list with nothing to load
 // says so.
 TEST(Flatin, EmptyRowsGoAndAnEmptyListSaysSo) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("d.txt", "abc\n");
   make_description("opsdbf.dbf", "A|C|2|0\n|N|0|0\nB|C|1|0\n| |  |  \n");
@@ -172,7 +167,6 @@ TEST(Flatin, EmptyRowsGoAndAnEmptyListSaysSo) {
 // A text file whose table would be itself, or the description table, is
 // refused with nothing touched.
 TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
-  PROGRAMS_ONCE();
   for (std::string name : {"DATA.DBF", "data.dbf", "opsdbf.txt", "OPSDBF"}) {
     SCOPED_TRACE(name);
     testutil::TempDir dir;
@@ -188,7 +182,6 @@ TEST(Flatin, TableThatWouldOverwriteItsSourceIsRefused) {
 // The description table is created empty; an empty one ends the run
 // without a table. The default form file, byte for byte.
 TEST(Flatin, OwnFilesOnAFirstRun) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");
@@ -217,7 +210,6 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
 // a character field wider than 255, which some readers misalign, is told
 // of, and the load goes on.
 TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   for (const char* rows : {"A|C|3|0\n", "A|C|3|0\nNOTE|C|300|0\nB|C|1|0\n"}) {
     SCOPED_TRACE(rows);
@@ -238,7 +230,6 @@ TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
 // before the new table replaces anything: status 4, and the message names
 // the line, the field and the text. Blanks and zeros stay blank.
 TEST(Flatin, NumericColumnsMustHoldNumbers) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* text;
     bool number;

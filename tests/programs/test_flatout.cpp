@@ -43,7 +43,6 @@ void small_table() {
 // Record order, key order and filters: each run's text equals the rule
 // computed from the raw records.
 TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* table;  // "clients" or "small"
     const char* rows;   // flatout.dbf rows, or null for the table's own
@@ -88,7 +87,6 @@ TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
 }
 
 TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   make_table("n.dbf", "A N(8,2); B N(5,0)", "-3.5|\n0|7\n");
   ASSERT_EQ(flatout({"n.dbf"}, "F10").status, 0);
@@ -98,7 +96,6 @@ TEST(Flatout, NumbersAreZeroFilledWithTheSignInPlace) {
 // The description is made from the first table and kept; the form file is
 // written once; unload.opf goes when the export is done.
 TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "clients.dbf");
   small_table();
@@ -124,7 +121,6 @@ TEST(Flatout, OwnFilesAreMadeOnceAndKept) {
 
 // The default form description, byte for byte.
 TEST(Flatout, DefaultFormFile) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   copy_fixture("clients.dbf", "c.dbf");
   ASSERT_EQ(flatout({"c.dbf"}, "F10").status, 0);
@@ -142,7 +138,6 @@ TEST(Flatout, DefaultFormFile) {
 // The derived names cut at the first "." of the last component; a name
 // that exists only in another letter case is found.
 TEST(Flatout, DerivedNames) {
-  PROGRAMS_ONCE();
   struct Case {
     std::string on_disk, arg, text;
   } cases[] = {
@@ -172,7 +167,6 @@ TEST(Flatout, DerivedNames) {
 // expression is used as it is, one with another expression is left alone
 // and the export builds a private one that does not outlive it.
 TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   fs::create_directory("tmp");
   std::string env = "TMPDIR=" + dir.file("tmp");
@@ -196,7 +190,6 @@ TEST(Flatout, IndexFileIsBuiltReusedOrLeftAlone) {
 // built beside it, the table stays as it was, and the next run uses the
 // index as current.
 TEST(Flatout, ReadOnlyTableInKeyOrder) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   // Root writes any file: the runs go under another user then.
   std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
@@ -221,7 +214,6 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
 // Descriptions that cannot be exported are refused before the text file is
 // touched; the message says how to start over.
 TEST(Flatout, UnexportableDescriptionsAreRefused) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* rows;
     std::string says;
@@ -249,7 +241,6 @@ TEST(Flatout, UnexportableDescriptionsAreRefused) {
 // A failed export leaves the old text file and no temporary one; the
 // fatal message goes to standard error in a scripted run.
 TEST(Flatout, FailedExportLeavesTheOldText) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     const char* prefix;

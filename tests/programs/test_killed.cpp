@@ -25,28 +25,6 @@ std::string records() {
   return r;
 }
 
-// The program with the key script on standard input and its output thrown
-// away; this replaces the calling process.
-void exec_program(const char* program, const std::vector<std::string>& args, const std::string& keys) {
-  int in = open(keys.c_str(), O_RDONLY), null = open("/dev/null", O_WRONLY);
-  if (in < 0 || null < 0) _exit(126);
-  dup2(in, 0);
-  dup2(null, 1);
-  dup2(null, 2);
-  setenv("LANG", "C.UTF-8", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  // The leak check at the end of a sanitized build cannot run under a
-  // tracer; the other program tests do it.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-  std::vector<std::string> copy(args);
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv(program, argv.data());
-  _exit(127);
-}
-
 // The files of the directory, to be put back before each run; what a run
 // adds (temporary files of a killed one) goes too.
 struct Files {
@@ -90,13 +68,12 @@ void kill_runs(const char* who, const char* program, const std::vector<std::stri
 }
 
 TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   for (bool had_text : {true, false}) {
     SCOPED_TRACE(had_text ? "an old text file" : "no text file before");
     testutil::TempDir dir;
     make_table("t.dbf", "NAME C(10); CODE C(6)", records());
     ASSERT_EQ(flatout({"t.dbf", "NAME"}, "F10 ENTER").status, 0);
-    const std::string fresh = testutil::slurp("t.txt"), table = testutil::slurp("t.dbf").substr(32);
+    const std::string fresh = testutil::slurp("t.txt"), table = testutil::slurp("t.dbf");
     const std::string description = dump("flatout.dbf");
     if (had_text) testutil::spit("t.txt", "old text\r\n");
     else fs::remove("t.txt");
@@ -108,15 +85,38 @@ TEST(Killed, FlatoutLeavesTheOldTextOrTheWholeNewOne) {
         EXPECT_TRUE(text == (had_text ? "old text\r\n" : fresh) || text == fresh)
             << "a cut text file of " << text.size() << " bytes";
       }
-      EXPECT_EQ(testutil::slurp("t.dbf").substr(32), table);
+      EXPECT_EQ(testutil::slurp("t.dbf"), table);  // an export never writes its table
       killcheck::check_index(killcheck::TableFile("t.dbf"), "t.ntx", 1, 10);
       EXPECT_EQ(dump("flatout.dbf"), description);
     });
   }
 }
 
+// A first run, which makes the field list and the form file, killed at
+// any point: each of them is whole or missing, never a part; a later run
+// then starts from the table's fields again.
+TEST(Killed, AFirstRunLeavesAWholeFieldListOrNone) {
+  testutil::TempDir dir;
+  std::string fields;
+  for (int i = 1; i <= 250; i++) fields += (i > 1 ? "; F" : "F") + std::to_string(i) + " C(1)";  // python3-dbf makes 255 at most
+  make_table("t.dbf", fields, "x\n");
+  ASSERT_EQ(flatout({"t.dbf"}, "ESC").status, 1);
+  const std::string list = dump("flatout.dbf"), form = testutil::slurp("flatout.opf");
+  ASSERT_EQ(std::count(list.begin(), list.end(), '\n'), 251);
+  fs::remove("flatout.dbf");
+  fs::remove("flatout.opf");
+  Files files;
+  kill_runs("flatout's first run", FLAT_FLATOUT, {"t.dbf"}, files, [&] {
+    if (exists("flatout.dbf")) {
+      EXPECT_EQ(dump("flatout.dbf"), list) << "a part of the field list";
+    }
+    if (exists("flatout.opf")) {
+      EXPECT_EQ(testutil::slurp("flatout.opf"), form) << "a part of the form file";
+    }
+  });
+}
+
 TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::string text;
   for (int i = 1; i <= kRows; i++) {
@@ -141,7 +141,6 @@ TEST(Killed, FlatinLeavesTheOldTableOrTheWholeNewOne) {
 // file size limit (EFBIG): the fatal exit with that code, the old file as
 // it was, nothing else left behind.
 TEST(FullDisk, TransfersLeaveTheOldFile) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* what;
     bool in;      // flatin, else flatout

@@ -30,7 +30,6 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 }  // namespace
 
 TEST(Readme, CommandsWork) {
-  PROGRAMS_ONCE();
   const std::string bin = FLAT_BINARY_DIR;
   struct Case {
     std::string shown;  // as the README shows it
@@ -54,8 +53,10 @@ TEST(Readme, CommandsWork) {
       {"printf '%s' '\"NAME\" ENTER \"C\" ENTER \"9\" DOWN \"CITY\" ENTER \"C\" ENTER \"6\" F10 ENTER' | flatin people.txt",
        "printf 'Ivanov   Moscow\\r\\nPetrov   Minsk\\r\\n' >people.txt",
        "test \"$(" + std::string(testutil::python()) + " -c 'import dbfread; print([tuple(r.values()) for r in dbfread.DBF(\"people.dbf\")])')\" = \"[('Ivanov', 'Moscow'), ('Petrov', 'Minsk')]\""},
-      {"./build/tests/test_support_flatout --gtest_filter='Dstr.*'", "", "grep -q 'PASSED' out"},
-      {"ctest --test-dir build -R 'flatin\\.Dstr\\.'", "", "grep -q 'Total Tests: [1-9]' out"},
+      {"./build/tests/test_support --gtest_filter='Dstr.*'", "", "grep -q 'PASSED' out"},
+      {"./build/tests/test_support --gtest_filter='DstrEditions.*' --edition=flatin", "",
+       "grep -q 'PASSED.*1 test' out"},
+      {"ctest --test-dir build -R 'flatin\\.'", "", "grep -q 'Total Tests: [1-9]' out"},
       {"make install", "", "test -x inst/bin/flatout -a -x inst/bin/flatin -a -s inst/share/man/man1/flatin.1"},
   };
   std::string text = readme();
@@ -100,7 +101,6 @@ TEST(Readme, CommandsWork) {
 // The examples of the manual pages (the lines between .EX and .EE), run as
 // they stand there; every one of them is among the cases.
 TEST(ManPages, ExamplesWork) {
-  PROGRAMS_ONCE();
   const std::string bin = FLAT_BINARY_DIR;
   const std::string clients = "cp " + testutil::fixture("clients.dbf") + " clients.dbf";
   const std::string moscow = u8s(u8"CITY=Москва");

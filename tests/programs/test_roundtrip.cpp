@@ -50,7 +50,6 @@ std::string live_records(const std::string& dump) {
 }  // namespace
 
 TEST(RoundTrip, PythonTablesOutAndBackIn) {
-  PROGRAMS_ONCE();
   struct Case {
     const char* fields;
     std::string records;

@@ -38,7 +38,6 @@ long peak_kb(const std::string& keys, int* status) {
 }  // namespace
 
 TEST(ScriptMemory, LongScriptIsHeldInAboutItsSize) {
-  PROGRAMS_ONCE();
   testutil::TempDir dir;
   std::filesystem::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
   testutil::spit("small", "ESC\n");

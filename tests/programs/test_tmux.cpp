@@ -16,7 +16,6 @@ using tmuxtest::u8s;
 }  // namespace
 
 TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
-  PROGRAMS_ONCE();
   NEED_TMUX();
   struct Case {
     std::string command, title, message, made;
@@ -65,7 +64,6 @@ TEST(ProgramsTmux, TransferShowsProgressAndClosingMessageThenRestores) {
 // notice on the status line; one with more fields than the table is
 // refused at F10, and at a terminal that ends with status 0.
 TEST(ProgramsTmux, DescriptionOfAnotherTable) {
-  PROGRAMS_ONCE();
   NEED_TMUX();
   tmuxtest::Tmux t;
   std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));
@@ -85,7 +83,6 @@ TEST(ProgramsTmux, DescriptionOfAnotherTable) {
 // the notice says how to leave: Ctrl+C ends the run and gives the
 // terminal back.
 TEST(ProgramsTmux, SmallTerminalSaysHowToLeave) {
-  PROGRAMS_ONCE();
   NEED_TMUX();
   tmuxtest::Tmux t;
   std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));

@@ -22,7 +22,6 @@
 #include "screen/screen.h"
 #include "screen/status.h"
 #include "scrtest.h"
-#include "support/edition.h"
 
 namespace edittest {
 
@@ -100,7 +99,7 @@ struct EditFixture : testing::Test {
     ed_more = 1;
     ed_showmode = 1;
     ed_arrowsleave = 0;
-    Formmode = 1;
+    Formmode = FM_VIEW;
     sethintcolors(nullptr);
     setcolor("Б/Ч,Ч/Б");
     vclear(0, 0, 24, 79);

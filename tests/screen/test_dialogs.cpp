@@ -13,7 +13,10 @@ using scrtest::screen_bytes;
 
 namespace {
 
-constexpr bool kFlatin = edition == Edition::flatin;
+bool in_flatin() { return edition() == Edition::flatin; }
+
+// The tests of what differs between the editions.
+using ScreenEditions = Screen;
 constexpr int kEnter = 13, kEsc = 27, kLeft = 1075, kRight = 1077, kF10 = 1068;
 
 }  // namespace
@@ -212,12 +215,12 @@ TEST_F(Screen, ButtonsChoice) {
   EXPECT_STREQ(setcolor(""), "Ж/К,Б/Ч");
 }
 
-TEST_F(Screen, AnyKeyPrompt) {
+TEST_F(ScreenEditions, AnyKeyPrompt) {
   scrtest::pattern();
   std::string before = screen_bytes();
   scrtest::Snapshot s = scrtest::when_keys_run_out([] { anykey(5); });
   ASSERT_TRUE(s.ok);
-  int row = kFlatin ? 5 : 23;
+  int row = in_flatin() ? 5 : 23;
   EXPECT_EQ(s.text(row, 17, 47), "Для продолжения работы нажмите любую клавишу...");
   EXPECT_EQ(s.attr(row, 17), 0x0F);
   EXPECT_EQ(s.ch(row, 16), (unsigned char)before[row * 160 + 16 * 2]);  // the row is not cleared

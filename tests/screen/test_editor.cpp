@@ -115,10 +115,10 @@ TEST_F(Editor, KeySequences) {
 }
 
 TEST_F(Editor, QueryEntryTakesComparisons) {
-  Formmode = 2;
+  Formmode = FM_QUERY;
   EXPECT_EQ(edit("        ", 'N', 2, "\">5\" ENTER"), "   >5.00");
   EXPECT_EQ(edit("        ", 'N', 2, "\"5>\" ENTER"), "    5.00");
-  Formmode = 1;
+  Formmode = FM_VIEW;
 }
 
 TEST_F(Editor, EndingKeys) {

@@ -13,7 +13,10 @@ using scrtest::screen_bytes;
 
 namespace {
 
-constexpr bool kFlatin = edition == Edition::flatin;
+bool in_flatin() { return edition() == Edition::flatin; }
+
+// The tests of what differs between the editions.
+using ScreenEditions = Screen;
 
 struct Slot {
   int index;
@@ -52,7 +55,7 @@ const Slot kSlots[] = {
 };
 
 const char* mnemonic_of(const Slot& s) {
-  if (kFlatin && (s.index == 11 || s.index == 12)) return "UD";
+  if (in_flatin() && (s.index == 11 || s.index == 12)) return "UD";
   return s.mnemonic;
 }
 
@@ -63,7 +66,7 @@ int read_key(int key) {
 
 }  // namespace
 
-TEST_F(Screen, EveryKeySlot) {
+TEST_F(ScreenEditions, EveryKeySlot) {
   for (const Slot& s : kSlots) {
     SCOPED_TRACE(s.index);
     const char* m = mnemonic_of(s);
@@ -76,7 +79,7 @@ TEST_F(Screen, EveryKeySlot) {
     }
     // keyis answers for the key's own slot, Shift+F1 and Ctrl+K aside:
     // inkey keeps those back.
-    if (s.code != 11 && (s.code != 1084 || kFlatin)) {
+    if (s.code != 11 && (s.code != 1084 || in_flatin())) {
       EXPECT_EQ(read_key(s.code), s.code);
       EXPECT_EQ(keyis(m), 1);
       EXPECT_EQ(keyis(std::strcmp(m, "ES") ? "ES" : "NF"), 0);
@@ -85,19 +88,19 @@ TEST_F(Screen, EveryKeySlot) {
   EXPECT_EQ(scr.keycodes[0], 68);
 }
 
-TEST_F(Screen, MnemonicEdgeCases) {
+TEST_F(ScreenEditions, MnemonicEdgeCases) {
   struct CodeCase { const char* m; int code; };
   const CodeCase codes[] = {
       {"ES", 27}, {"SU", 1132}, {"XX", 0}, {"", 0}, {"es", 0}, {"WC", 11}, {"DK", 1084},
-      {"11", kFlatin ? 0 : 1133}, {"12", kFlatin ? 0 : 1134},
-      {"UD", kFlatin ? 1133 : 1104},  // the first slot without a mnemonic
+      {"11", in_flatin() ? 0 : 1133}, {"12", in_flatin() ? 0 : 1134},
+      {"UD", in_flatin() ? 1133 : 1104},  // the first slot without a mnemonic
   };
   for (const CodeCase& c : codes) EXPECT_EQ(keycode(c.m), c.code) << c.m;
 
   struct NameCase { const char* m; const char* name; };
   const NameCase names[] = {
       {"CT", "F2"}, {"EX", "SHIFT+F10"}, {"SU", "Invalid"}, {"XX", "Invalid"}, {"ES", "ESC"},
-      {"11", kFlatin ? "Invalid" : "F11"}, {"WC", "CTRL+K"}, {"NF", "ENTER"},
+      {"11", in_flatin() ? "Invalid" : "F11"}, {"WC", "CTRL+K"}, {"NF", "ENTER"},
   };
   for (const NameCase& c : names) EXPECT_STREQ(keyname(c.m), c.name) << c.m;
   EXPECT_STREQ(keyname(nullptr), "Invalid");
@@ -114,8 +117,8 @@ TEST_F(Screen, MnemonicEdgeCases) {
   EXPECT_EQ(read_key('A'), 'A');
   for (const char* m : {"AC", "ES", "UD", "NF", ""}) EXPECT_EQ(keyis(m), 0) << m;
   EXPECT_EQ(read_key(1133), 1133);
-  EXPECT_EQ(keyis("11"), kFlatin ? 0 : 1);
-  EXPECT_EQ(keyis("UD"), kFlatin ? 1 : 0);
+  EXPECT_EQ(keyis("11"), in_flatin() ? 0 : 1);
+  EXPECT_EQ(keyis("UD"), in_flatin() ? 1 : 0);
   // A caller may plant a key for keyis.
   scr.lastkey = std::int16_t(keycode("CR"));
   EXPECT_EQ(keyis("CR"), 1);
@@ -187,16 +190,16 @@ TEST_F(Screen, PollAndTimedWaits) {
   EXPECT_EQ(inkey(5), 'b');
 }
 
-TEST_F(Screen, ShiftF1DependsOnTheEdition) {
+TEST_F(ScreenEditions, ShiftF1DependsOnTheEdition) {
   headless_keys({1084, 'a'});
-  EXPECT_EQ(inkey(0), kFlatin ? 1084 : 'a');
-  if (kFlatin) {
+  EXPECT_EQ(inkey(0), in_flatin() ? 1084 : 'a');
+  if (in_flatin()) {
     EXPECT_EQ(inkey(0), 'a');
   }
   EXPECT_EQ(headless_pending(), 0);
 }
 
-TEST_F(Screen, ScreenSaverAfterAMinuteIdle) {
+TEST_F(ScreenEditions, ScreenSaverAfterAMinuteIdle) {
   scrtest::pattern();
   std::string before = screen_bytes();
   setcolor("Ж/С");
@@ -207,7 +210,7 @@ TEST_F(Screen, ScreenSaverAfterAMinuteIdle) {
   headless_keys({'z'});
   int k = inkey(0);
   EXPECT_GE(clk_ms() - t0, 61000);
-  if constexpr (kFlatin) {
+  if (in_flatin()) {
     EXPECT_EQ(k, 'q');  // no saver: the key comes through
     EXPECT_EQ(inkey(0), 'z');
   } else {
@@ -224,8 +227,8 @@ TEST_F(Screen, ScreenSaverAfterAMinuteIdle) {
   EXPECT_EQ(inkey(0), 'w');
 }
 
-TEST_F(Screen, ScreenSaverShowsStars) {
-  if constexpr (kFlatin) GTEST_SKIP() << "flatin has no screen saver";
+TEST_F(ScreenEditions, ScreenSaverShowsStars) {
+  if (in_flatin()) GTEST_SKIP() << "flatin has no screen saver";
   scrtest::pattern();
   curset(3, 3);
   // A key due in a long time: the saver runs until the snapshot is taken.

@@ -31,7 +31,7 @@ int decode(const std::string& seq) {
   return key;
 }
 
-TEST(KeyRoundTrip, EveryTableKeyFromItsSequenceToItsMnemonic) {
+TEST(KeyRoundTripEditions, EveryTableKeyFromItsSequenceToItsMnemonic) {
   keyinit();
   std::vector<xterm::KeySeq> keys = xterm::library_keys();
   keys.push_back({"\x1b", "ESC"});
@@ -46,7 +46,7 @@ TEST(KeyRoundTrip, EveryTableKeyFromItsSequenceToItsMnemonic) {
     seen++;
     const char* m = kMnemonic[index];
     // 11 and 12 exist only in flatout's table.
-    if constexpr (edition == Edition::flatin) {
+    if (edition() == Edition::flatin) {
       if (index == 11 || index == 12) m = "UD";
     }
     // Rows 69..74 lie beyond the count of 68 that names are looked up in.
@@ -63,7 +63,7 @@ TEST(KeyRoundTrip, EveryTableKeyFromItsSequenceToItsMnemonic) {
     }
     // inkey hands the key over (Ctrl+K opens the calculator, and flatout
     // swallows Shift+F1) and keyis names it by its mnemonic.
-    if (code == 11 || (code == 1084 && edition == Edition::flatout)) continue;
+    if (code == 11 || (code == 1084 && edition() == Edition::flatout)) continue;
     headless_keys({code});
     EXPECT_EQ(inkey(0), code);
     EXPECT_EQ(keyis(m), 1);

@@ -33,7 +33,7 @@ void check_in_place(F fmt, const InPlace* cases, int n) {
   }
 }
 
-TEST(Dates, InPlaceForms) {
+TEST(DatesEditions, InPlaceForms) {
   const InPlace d6[] = {
       {"240315", '/', "15/03/24"}, {"15/03/24", 0, "240315"}, {"      ", '/', "        "},
       {"000000", '/', "00/00/00"}, {"2403", '/', "  /03/24"}, {"", '/', "        "},
@@ -49,7 +49,7 @@ TEST(Dates, InPlaceForms) {
   const InPlace tm[] = {
       {"0930", '.', "09.30"}, {"09.30", 0, "0930"}, {"", 0, "    "},
       {"0000", '.', "00.00"},  // midnight: only a blank value goes without separators
-      {"    ", '.', edition == Edition::flatout ? "  .  " : "     "},
+      {"    ", '.', edition() == Edition::flatout ? "  .  " : "     "},
   };
   check_in_place(hhmmfmt, tm, sizeof tm / sizeof tm[0]);
 
@@ -66,7 +66,7 @@ TEST(Dates, InPlaceForms) {
   EXPECT_STREQ(time, "0930");
 }
 
-TEST(Dates, PackAndShow) {
+TEST(DatesEditions, PackAndShow) {
   struct Case {
     const char *in, *want;
   };
@@ -78,8 +78,8 @@ TEST(Dates, PackAndShow) {
     char out[12];
     EXPECT_STREQ(datepack(t.in, out, sizeof out), t.want) << "'" << t.in << "'";
   }
-  const char* blank8 = edition == Edition::flatout ? "" : "        ";
-  const char* blank10 = edition == Edition::flatout ? "" : "          ";
+  const char* blank8 = edition() == Edition::flatout ? "" : "        ";
+  const char* blank10 = edition() == Edition::flatout ? "" : "          ";
   const Case show[] = {
       {"240315", "15/03/24"}, {"20240315", "15/03/2024"}, {"        ", blank10},
       {"      ", blank8},     {"00000000", blank10},       {"", blank8},

@@ -170,7 +170,7 @@ struct FmtCase {
   const char* flatin;
 };
 
-TEST(FixedText, FmtnumByEdition) {
+TEST(FixedTextEditions, Fmtnum) {
   const FmtCase cases[] = {
       {"007.50", 7, 2, ",", " 007,50", "   7,50"},
       {"-0.5", 6, 2, ",", " -0,50", " -0,50"},
@@ -194,7 +194,7 @@ TEST(FixedText, FmtnumByEdition) {
     std::memset(buf, '#', sizeof buf);
     std::strcpy(buf, c.text);
     FMTNUM(buf, c.width, c.decimals, c.sep);
-    const char* want = edition == Edition::flatin ? c.flatin : c.flatout;
+    const char* want = edition() == Edition::flatin ? c.flatin : c.flatout;
     EXPECT_STREQ(buf, want);
     std::size_t end = std::strlen(c.text) > static_cast<std::size_t>(c.width) ? std::strlen(c.text) : c.width;
     for (std::size_t i = end + 1; i < sizeof buf; i++) EXPECT_EQ(buf[i], '#') << i;

@@ -229,7 +229,7 @@ TEST(Dstr, Itos) {
   }
 }
 
-TEST(Dstr, LtosByEdition) {
+TEST(DstrEditions, Ltos) {
   struct {
     std::uint32_t value;
     int width;
@@ -247,7 +247,7 @@ TEST(Dstr, LtosByEdition) {
   for (const auto& c : cases) {
     Dstr d = nullptr;
     LTOS(c.value, &d, c.width, c.fill);
-    if constexpr (edition == Edition::flatin)
+    if (edition() == Edition::flatin)
       EXPECT_EQ(take(&d), c.flatin) << c.value;
     else
       EXPECT_EQ(take(&d), c.flatout) << c.value;

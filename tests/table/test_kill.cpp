@@ -118,6 +118,10 @@ struct KillTest : TableTest {
     std::vector<std::vector<std::string>> recs;
     for (int i = 1; i <= n; i++) recs.push_back({name_of(i), code_of(i)});
     ixtest::make_table("T", {{"NAME", 'C', 10}, {"CODE", 'C', 6}}, recs);
+    // The header counts the records, as every writer's does.
+    std::string t = slurp("T.dbf");
+    for (int i = 0; i < 4; i++) t[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    spit("T.dbf", t);
     std::filesystem::remove("A.ntx");
     std::filesystem::remove("B.ntx");
     Dbfuse("T", "A*B", "NAME*CODE", 0);

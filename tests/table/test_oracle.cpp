@@ -42,7 +42,8 @@ TEST_F(OracleTest, EveryFieldFormReadsBack) {
   EXPECT_EQ(dbfread_records("forms.dbf", 'D'),
             (std::vector<std::string>{pad("Удалённая", 300) + "|0.01        |19991231|x|0.5|7    "}));
 
-  // python-dbf reads character fields over 255 only as a Clipper table.
+  // python-dbf reads character fields over 255 (the length's high byte in
+  // the decimals byte) only when told that the table keeps them so.
   EXPECT_EQ(lines(oracle("pydbf_dump.py", "forms.dbf", nullptr, "clp")),
             (std::vector<std::string>{
                 "  " + note + "|-1234.5|2024-02-29|Я|-0.5|123",

@@ -2,7 +2,7 @@
 
 Arguments: the table, and optionally a field list in python-dbf's
 form ("NAME C(20); QTY N(8,2); BORN D; OK L"): then the table is first
-created, dBase III in code page 866. Each line of standard input (CP866) is
+created, a version-3 table in code page 866. Each line of standard input (CP866) is
 one record: its field values joined by "|", as text for every field type
 (an empty number or date is stored blank); a line that begins with "*"
 gives a record that is then marked deleted.

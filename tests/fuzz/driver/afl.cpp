@@ -15,10 +15,12 @@
 
 #include "fuzz.h"
 #include "platform/console.h"
+#include "support/edition.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  set_edition(FLAT_FUZZ_EDITION);
   std::string bytes;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);

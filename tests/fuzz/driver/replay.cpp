@@ -20,6 +20,7 @@
 
 #include "fuzz.h"
 #include "platform/console.h"
+#include "support/edition.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,7 @@ std::string run_one(const std::string& bytes, const fs::path& work, const fs::pa
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_edition(FLAT_FUZZ_EDITION);
   int seconds = 20;
   std::vector<std::string> args;
   for (int i = 1; i < argc; i++) {
