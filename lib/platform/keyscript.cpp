@@ -9,6 +9,9 @@
 #include "platform/charset.h"
 #include "platform/keytable.h"
 
+using State = KeyScriptReader::State;
+using Fault = KeyScriptReader::Fault;
+
 namespace {
 
 // A token in a message is shown up to this many bytes.
@@ -26,6 +29,174 @@ std::size_t utf8_length(unsigned char c) {
   if (c >= 0xE0 && c <= 0xEF) return 3;
   if (c >= 0xF0 && c <= 0xF4) return 4;
   return 0;
+}
+
+void keep(KeyScriptReader* r, char c) {
+  if (r->token.size() < kTokenShown) r->token += c;
+  else r->token_cut = true;
+}
+
+void fail_now(KeyScriptReader* r, const std::string& message) {
+  r->error = "line " + std::to_string(r->line) + ": " + message;
+  r->state = State::Failing;
+  r->fault = Fault::None;
+}
+
+// A fault inside a text: the message shows the token to the end of its
+// line, so the rest of the line is taken first.
+void fail(KeyScriptReader* r, Fault f) {
+  r->fault = f;
+  r->state = State::Failing;
+}
+
+// The message of a fault inside a text, at the end of its line.
+void tell(KeyScriptReader* r) {
+  if (!r->token.empty() && r->token.back() == '\r' && !r->token_cut) r->token.pop_back();
+  std::string token = r->token + (r->token_cut ? "..." : "");
+  switch (r->fault) {
+    case Fault::Blank: fail_now(r, "text must be followed by a blank: '" + token + "'"); break;
+    case Fault::Escape: fail_now(r, "bad escape in text '" + token + "' (only \\\" and \\\\)"); break;
+    case Fault::NoCode: fail_now(r, "no CP866 code for '" + r->bad + "' in text '" + token + "'"); break;
+    default: fail_now(r, "unterminated text '" + token + "'"); break;
+  }
+}
+
+void end_name(KeyScriptReader* r) {
+  int code = r->token_cut ? 0 : key_by_name(r->token.c_str());
+  if (code == 0) {
+    fail_now(r, "unknown key '" + r->token + (r->token_cut ? "..." : "") + "'");
+    return;
+  }
+  keybytes_add(*r->keys, code);
+  r->token.clear();
+  r->state = State::Between;
+}
+
+// One whole character of a text, as UTF-8 bytes.
+void typed(KeyScriptReader* r, std::string_view utf8) {
+  char32_t u;
+  std::size_t n = utf8_decode(utf8, 0, &u);
+  int code = n == utf8.size() ? unicode_to_cp866(u) : -1;
+  if (code <= 0) {
+    if (n != utf8.size()) {  // bytes that are not UTF-8
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(utf8[0]));
+      r->bad = hex;
+    } else {
+      r->bad = std::string(utf8);
+    }
+    fail(r, Fault::NoCode);
+    return;
+  }
+  keybytes_add(*r->keys, code);
+}
+
+// A character cut short, when one was coming: not UTF-8.
+void cut_short(KeyScriptReader* r) {
+  if (r->pending.empty()) return;
+  std::string done;
+  done.swap(r->pending);
+  typed(r, done);
+}
+
+void text_byte(KeyScriptReader* r, unsigned char c) {
+  if (!r->pending.empty()) {
+    if ((c & 0xC0) == 0x80) {
+      r->pending += static_cast<char>(c);
+      if (r->pending.size() == r->want) {
+        std::string done;
+        done.swap(r->pending);
+        typed(r, done);
+      }
+      return;
+    }
+    cut_short(r);
+    if (r->state == State::Failing) return;
+  }
+  if (c < 0x80) {
+    typed(r, std::string_view(reinterpret_cast<const char*>(&c), 1));
+  } else if ((r->want = utf8_length(c)) == 0) {
+    typed(r, std::string(1, static_cast<char>(c)));
+  } else {
+    r->pending = static_cast<char>(c);
+  }
+}
+
+// The line or the script ends inside a text: a character cut short is
+// the fault, else the missing quote.
+void end_text(KeyScriptReader* r) {
+  cut_short(r);
+  if (r->state != State::Failing) fail(r, Fault::Unterminated);
+}
+
+void step(KeyScriptReader* r, char c) {
+  switch (r->state) {
+    case State::Between:
+      if (c == '\n') {
+        r->line++;
+      } else if (blank(c)) {
+      } else if (c == '#') {
+        r->state = State::Comment;
+      } else {
+        r->token.assign(1, c);
+        r->token_cut = false;
+        r->state = c == '"' ? State::Text : State::Name;
+      }
+      return;
+    case State::Comment:
+      if (c == '\n') {
+        r->line++;
+        r->state = State::Between;
+      }
+      return;
+    case State::Name:
+      if (!blank(c) && c != '#') {
+        keep(r, c);
+        return;
+      }
+      end_name(r);
+      if (r->state == State::Between) step(r, c);
+      return;
+    case State::Text:
+      if (c == '\n' || c == '\r') {
+        end_text(r);
+        step(r, c);
+        return;
+      }
+      keep(r, c);
+      if (c == '"' && r->pending.empty()) {
+        r->state = State::AfterText;
+      } else if (c == '\\' && r->pending.empty()) {
+        r->state = State::Escape;
+      } else {
+        text_byte(r, static_cast<unsigned char>(c));
+      }
+      return;
+    case State::Escape:
+      if (c != '"' && c != '\\') {
+        fail(r, Fault::Escape);
+        step(r, c);
+        return;
+      }
+      keep(r, c);
+      keybytes_add(*r->keys, static_cast<unsigned char>(c));
+      r->state = State::Text;
+      return;
+    case State::AfterText:
+      if (blank(c) || c == '#') {
+        r->token.clear();
+        r->state = State::Between;
+      } else {
+        fail(r, Fault::Blank);
+      }
+      step(r, c);
+      return;
+    case State::Failing:
+      if (r->fault == Fault::None) return;
+      if (c == '\n') tell(r);
+      else keep(r, c);
+      return;
+  }
 }
 
 }  // namespace
@@ -65,219 +236,48 @@ std::size_t keybytes_count(std::string_view bytes) {
   return n;
 }
 
-void KeyScriptReader::keep(char c) {
-  if (token_.size() < kTokenShown) token_ += c;
-  else token_cut_ = true;
-}
-
-void KeyScriptReader::fail_now(const std::string& message) {
-  error_ = "line " + std::to_string(line_) + ": " + message;
-  state_ = State::Failing;
-  fault_ = Fault::None;
-}
-
-// A fault inside a text: the message shows the token to the end of its
-// line, so the rest of the line is taken first.
-void KeyScriptReader::fail(Fault f) {
-  fault_ = f;
-  state_ = State::Failing;
-}
-
-void KeyScriptReader::end_name() {
-  int code = token_cut_ ? 0 : key_by_name(token_.c_str());
-  if (code == 0) {
-    fail_now("unknown key '" + token_ + (token_cut_ ? "..." : "") + "'");
-    return;
-  }
-  keybytes_add(*keys_, code);
-  token_.clear();
-  state_ = State::Between;
-}
-
-void KeyScriptReader::text_done(std::string_view utf8) {
-  char32_t u;
-  std::size_t n = utf8_decode(utf8, 0, &u);
-  int code = n == utf8.size() ? unicode_to_cp866(u) : -1;
-  if (code <= 0) {
-    if (n != utf8.size()) {  // bytes that are not UTF-8
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(utf8[0]));
-      bad_ = hex;
-    } else {
-      bad_ = std::string(utf8);
-    }
-    fail(Fault::NoCode);
-    return;
-  }
-  keybytes_add(*keys_, code);
-}
-
-void KeyScriptReader::text_char(unsigned char c) {
-  if (!pending_.empty()) {
-    if ((c & 0xC0) == 0x80) {
-      pending_ += static_cast<char>(c);
-      if (pending_.size() == want_) {
-        std::string done;
-        done.swap(pending_);
-        text_done(done);
-      }
-      return;
-    }
-    // Cut short: not UTF-8.
-    std::string done;
-    done.swap(pending_);
-    text_done(done);
-    if (state_ == State::Failing) return;
-  }
-  if (c < 0x80) {
-    text_done(std::string_view(reinterpret_cast<const char*>(&c), 1));
-  } else if ((want_ = utf8_length(c)) == 0) {
-    text_done(std::string(1, static_cast<char>(c)));
-  } else {
-    pending_ = static_cast<char>(c);
-  }
-}
-
-// The line or the script ends inside a text: a character cut short is
-// the fault, else the missing quote.
-void KeyScriptReader::end_text() {
-  if (!pending_.empty()) {
-    std::string done;
-    done.swap(pending_);
-    text_done(done);
-    if (state_ == State::Failing) return;
-  }
-  fail(Fault::Unterminated);
-}
-
-void KeyScriptReader::step(char c) {
-  switch (state_) {
-    case State::Between:
-      if (c == '\n') {
-        line_++;
-      } else if (blank(c)) {
-      } else if (c == '#') {
-        state_ = State::Comment;
-      } else if (c == '"') {
-        token_.assign(1, c);
-        token_cut_ = false;
-        state_ = State::Text;
-      } else {
-        token_.assign(1, c);
-        token_cut_ = false;
-        state_ = State::Name;
-      }
-      return;
-    case State::Comment:
-      if (c == '\n') {
-        line_++;
-        state_ = State::Between;
-      }
-      return;
-    case State::Name:
-      if (!blank(c) && c != '#') {
-        keep(c);
-        return;
-      }
-      end_name();
-      if (state_ == State::Between) step(c);
-      return;
-    case State::Text:
-      if (c == '\n' || c == '\r') {
-        end_text();
-        step(c);
-        return;
-      }
-      keep(c);
-      if (c == '"' && pending_.empty()) {
-        state_ = State::AfterText;
-      } else if (c == '\\' && pending_.empty()) {
-        state_ = State::Escape;
-      } else {
-        text_char(static_cast<unsigned char>(c));
-      }
-      return;
-    case State::Escape:
-      if (c != '"' && c != '\\') {
-        fail(Fault::Escape);
-        step(c);
-        return;
-      }
-      keep(c);
-      keybytes_add(*keys_, static_cast<unsigned char>(c));
-      state_ = State::Text;
-      return;
-    case State::AfterText:
-      if (blank(c) || c == '#') {
-        token_.clear();
-        state_ = State::Between;
-        step(c);
-      } else {
-        fail(Fault::Blank);
-        step(c);
-      }
-      return;
-    case State::Failing:
-      if (fault_ == Fault::None) return;
-      if (c != '\n') {
-        keep(c);
-        return;
-      }
-      finish();
-      return;
-  }
-}
-
-bool KeyScriptReader::feed(std::string_view text) {
+bool keyscript_feed(KeyScriptReader* r, std::string_view text) {
   std::size_t i = 0, n = text.size();
-  while (i < n && error_.empty()) {
+  while (i < n && r->error.empty()) {
     // The bulk of a long script, taken a run at a time: plain ASCII
     // inside a text types itself, and a comment is skipped to its end.
-    if (state_ == State::Text && pending_.empty()) {
+    if (r->state == State::Text && r->pending.empty()) {
       std::size_t j = i;
       while (j < n && plain_typed(text[j])) j++;
       if (j > i) {
-        keys_->append(text.data() + i, j - i);
-        std::size_t room = kTokenShown - std::min(token_.size(), kTokenShown);
-        token_.append(text.data() + i, std::min(room, j - i));
-        if (j - i > room) token_cut_ = true;
+        r->keys->append(text.data() + i, j - i);
+        std::size_t room = kTokenShown - std::min(r->token.size(), kTokenShown);
+        r->token.append(text.data() + i, std::min(room, j - i));
+        if (j - i > room) r->token_cut = true;
         i = j;
         continue;
       }
-    } else if (state_ == State::Comment) {
+    } else if (r->state == State::Comment) {
       const void* nl = std::memchr(text.data() + i, '\n', n - i);
       if (!nl) return true;
       i = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
     }
-    step(text[i++]);
+    step(r, text[i++]);
   }
-  return error_.empty();
+  return r->error.empty();
 }
 
-bool KeyScriptReader::finish() {
-  if (state_ == State::Name) end_name();
-  if (state_ == State::Text) end_text();
-  if (state_ == State::Escape) fail(Fault::Escape);
-  if (state_ == State::Failing && fault_ != Fault::None) {
-    if (!token_.empty() && token_.back() == '\r' && !token_cut_) token_.pop_back();
-    std::string token = token_ + (token_cut_ ? "..." : "");
-    switch (fault_) {
-      case Fault::Blank: fail_now("text must be followed by a blank: '" + token + "'"); break;
-      case Fault::Escape: fail_now("bad escape in text '" + token + "' (only \\\" and \\\\)"); break;
-      case Fault::NoCode: fail_now("no CP866 code for '" + bad_ + "' in text '" + token + "'"); break;
-      default: fail_now("unterminated text '" + token + "'"); break;
-    }
-  }
-  if (state_ == State::Failing) return false;
-  state_ = State::Between;
+bool keyscript_finish(KeyScriptReader* r) {
+  if (r->state == State::Name) end_name(r);
+  if (r->state == State::Text) end_text(r);
+  if (r->state == State::Escape) fail(r, Fault::Escape);
+  if (r->state == State::Failing && r->fault != Fault::None) tell(r);
+  if (r->state == State::Failing) return false;
+  r->state = State::Between;
   return true;
 }
 
 bool keyscript_parse(const std::string& script, std::vector<int>& keys, std::string& error) {
   std::string bytes;
-  KeyScriptReader reader(&bytes);
-  if (!reader.feed(script) || !reader.finish()) {
-    error = reader.error();
+  KeyScriptReader reader;
+  reader.keys = &bytes;
+  if (!keyscript_feed(&reader, script) || !keyscript_finish(&reader)) {
+    error = reader.error;
     return false;
   }
   std::vector<int> out;

@@ -24,43 +24,29 @@ int keybytes_next(std::string_view bytes, std::size_t* at);
 // The number of keys in key bytes.
 std::size_t keybytes_count(std::string_view bytes);
 
-// Reads a script piece by piece, as it comes, into key bytes; holds only
-// the keys and the start of the token a piece ends in.
-class KeyScriptReader {
- public:
-  explicit KeyScriptReader(std::string* keys) : keys_(keys) {}
-  // False from the first error on (error() names the bad token and its
-  // line; a fault inside a text is told at the end of its line); the rest
-  // is then ignored.
-  bool feed(std::string_view text);
-  // The end of the script: false when it ends inside a bad token.
-  bool finish();
-  const std::string& error() const { return error_; }
-
- private:
+// A script read piece by piece, as it comes, into key bytes: only the
+// keys and the start of the token a piece ends in are held.
+struct KeyScriptReader {
   enum class State { Between, Name, Comment, Text, Escape, AfterText, Failing };
   enum class Fault { None, Blank, Escape, NoCode, Unterminated };
 
-  void step(char c);
-  void end_name();
-  void text_char(unsigned char c);
-  void text_done(std::string_view utf8);
-  void end_text();
-  void fail(Fault f);
-  void fail_now(const std::string& message);
-  void keep(char c);
-
-  std::string* keys_;
-  std::string error_;
-  State state_ = State::Between;
-  Fault fault_ = Fault::None;
-  int line_ = 1;
-  std::string token_;     // the token so far, for names and messages (cut long)
-  bool token_cut_ = false;
-  std::string pending_;   // the bytes of a UTF-8 character still coming
-  std::size_t want_ = 0;  // its length
-  std::string bad_;       // the character a message names
+  std::string* keys = nullptr;  // where the keys go
+  std::string error;      // the first error, naming the bad token and its line
+  State state = State::Between;
+  Fault fault = Fault::None;  // a fault inside a text, told at the end of its line
+  int line = 1;
+  std::string token;      // the token so far, for names and messages (cut long)
+  bool token_cut = false;
+  std::string pending;    // the bytes of a UTF-8 character still coming
+  std::size_t want = 0;   // its length
+  std::string bad;        // the character a message names
 };
+
+// Feeds the next piece of the script; false from the first error on (the
+// rest is then ignored).
+bool keyscript_feed(KeyScriptReader* r, std::string_view text);
+// The end of the script: false when it ends inside a bad token.
+bool keyscript_finish(KeyScriptReader* r);
 
 // Returns true and the key codes, or false and an error naming the bad
 // token and its line (the keys are then left alone).

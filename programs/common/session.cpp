@@ -31,7 +31,8 @@ void remove_temps() { temps_remove(); }
 // the text or less. It is checked whole before anything runs; a bad one
 // ends the run.
 void read_script() {
-  KeyScriptReader reader(&script_keys);
+  KeyScriptReader reader;
+  reader.keys = &script_keys;
   // A script in a file has no more keys than bytes: room for them at once
   // spares the copies of a growing string.
   struct stat st;
@@ -47,11 +48,11 @@ void read_script() {
     raw.append(buf.data(), static_cast<std::size_t>(n));
     utf8.clear();
     raw.erase(0, outside_to_utf8(raw, &utf8));
-    if (ok) ok = reader.feed(utf8);
+    if (ok) ok = keyscript_feed(&reader, utf8);
   }
-  if (ok) ok = reader.finish();
+  if (ok) ok = keyscript_finish(&reader);
   if (!ok) {
-    std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), reader.error().c_str());
+    std::fprintf(stderr, "%s: bad key script: %s\n", program_name(), reader.error.c_str());
     std::exit(2);
   }
 }

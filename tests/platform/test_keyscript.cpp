@@ -165,12 +165,13 @@ TEST(KeyScript, ReadInPiecesAsWhole) {
     bool ok = keyscript_parse(s, whole, whole_error);
     for (std::size_t cut = 0; cut <= s.size(); cut++) {
       std::string bytes;
-      KeyScriptReader r(&bytes);
-      bool fed = r.feed(std::string_view(s).substr(0, cut));
-      fed = r.feed(std::string_view(s).substr(cut)) && fed;
-      bool done = r.finish() && fed;
+      KeyScriptReader r;
+      r.keys = &bytes;
+      bool fed = keyscript_feed(&r, std::string_view(s).substr(0, cut));
+      fed = keyscript_feed(&r, std::string_view(s).substr(cut)) && fed;
+      bool done = keyscript_finish(&r) && fed;
       EXPECT_EQ(done, ok) << s << " cut at " << cut;
-      EXPECT_EQ(r.error(), whole_error) << s << " cut at " << cut;
+      EXPECT_EQ(r.error, whole_error) << s << " cut at " << cut;
       if (ok) {
         std::vector<int> keys;
         for (std::size_t at = 0; at < bytes.size();) keys.push_back(keybytes_next(bytes, &at));
