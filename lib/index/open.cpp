@@ -135,6 +135,7 @@ const char* Ntxuse(const char* file, const char* expr) {
   char h[H_END];
   long got = file_read_at(ix->handle, 0, h, H_END);
   if (got < 0) Err_stopname("Ntxuse - Ошибка в заголовке...", path, file_error());
+  STRFREE(&path);
   std::int64_t size = file_size(ix->handle);
   bool readable = got == H_END && ntx_header_ok(h, size);
   bool sound = readable && rd16(h + H_KEY) == keylen;
