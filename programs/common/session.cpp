@@ -19,6 +19,7 @@
 #include "support/errors.h"
 
 bool scripted = false;
+Recode* text_set = nullptr;
 
 namespace {
 
@@ -72,8 +73,7 @@ const char kOptions[] =
     "\n  -e, --encoding <кодировка>  текст в этой кодировке (любой, что знает iconv), а не в CP866"
     "\n  --                          конец ключей: дальше только имена";
 
-Recode text_set;
-bool text_set_open = false;
+Recode text_recoder;
 
 [[noreturn]] void bad_command_line(const std::string& message) {
   err_text(std::string(program_name()) + ": " + message + "\n");
@@ -114,8 +114,8 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   if (!wrong.empty()) bad_command_line(wrong);
   if (!encoding.empty()) {
     std::string why;
-    if (!recode_open(&text_set, encoding, &why)) bad_command_line(why);
-    text_set_open = true;
+    if (!recode_open(&text_recoder, encoding, &why)) bad_command_line(why);
+    text_set = &text_recoder;
   }
   if (scripted) read_script();
   // The file name is opened as given, byte for byte; the rest is text.
@@ -134,7 +134,6 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
   return args;
 }
 
-Recode* text_recode() { return text_set_open ? &text_set : nullptr; }
 
 void session_screen() {
   if (scripted || !console_terminal()) {

@@ -23,9 +23,11 @@ extern bool scripted;
 std::vector<std::string> session_start(int argc, char** argv, const char* usage);
 
 // The character set of the text file given by -e, open for the run; null
-// when there is none: the text is CP866, as the tables.
+// when there is none: the text is CP866, as the tables. Asked for every
+// line of a transfer.
 struct Recode;
-Recode* text_recode();
+extern Recode* text_set;
+inline Recode* text_recode() { return text_set; }
 
 // Starts the screen: the terminal, or headless with the script's keys.
 // From here on a scripted run's standard output is its standard error, so

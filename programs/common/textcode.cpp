@@ -22,9 +22,8 @@ std::string hex(const char* p, std::size_t n) {
 
 }  // namespace
 
-void line_out(std::string* line, long record) {
+void line_out_recoded(std::string* line, long record) {
   Recode* r = text_recode();
-  if (!r) return;
   static std::string out;
   out.clear();
   std::size_t bad;
@@ -36,9 +35,9 @@ void line_out(std::string* line, long record) {
   line->swap(out);
 }
 
-void line_in(const char** line, long* len, std::size_t limit, bool cut, long lineno, const std::string& textname) {
+void line_in_recoded(const char** line, long* len, std::size_t limit, bool cut, long lineno,
+                     const std::string& textname) {
   Recode* r = text_recode();
-  if (!r) return;
   static std::string out;
   out.clear();
   std::size_t bad, badlen;

@@ -31,7 +31,10 @@ long load(const InDescription& d, const std::string& textname, const std::string
 bool numeric_text(const char* text, std::size_t n);
 // Ends the load (status 4) when the text of a numeric field is not a
 // number, naming the line, the field and the text.
-void check_number(const std::string& text, long line, int field, const std::string& textname);
+[[noreturn]] void not_a_number(const std::string& text, long line, int field, const std::string& textname);
+inline void check_number(const std::string& text, long line, int field, const std::string& textname) {
+  if (!numeric_text(text.data(), text.size())) not_a_number(text, line, field, textname);
+}
 
 // A cut numeric text fitted to a field of width and decimals.
 void fit_number(std::string* text, int width, int decimals);

@@ -6,36 +6,39 @@
 #include "table/dbf.h"
 
 bool numeric_text(const char* s, std::size_t n) {
-  // As the normalisation reads it: blanks, then a sign; after a minus,
-  // zeros, plus signs and blanks are dropped, and so they are before an
-  // unsigned number ("000-3.50", as the export writes -3.50).
+  // As the normalisation reads it: a minus first stays, and zeros, plus
+  // signs and blanks after it are dropped; so they are before an unsigned
+  // number, which may then begin with a minus ("000-3.50", as the export
+  // writes -3.50). One pass: the load asks this of every number.
   std::size_t i = 0;
-  bool digit = false, blank = true;
-  for (std::size_t k = 0; k < n; k++) {
-    if (s[k] >= '0' && s[k] <= '9') digit = true;
-    if (s[k] != ' ') blank = false;
-  }
-  if (blank) return true;
-  if (!digit) return false;  // "-", "+", "." and the like
+  bool digit = false, mark = false;  // a digit seen; anything but a blank seen
   auto dropped = [&] {
-    while (i < n && (s[i] == '0' || s[i] == '+' || s[i] == ' ')) i++;
+    for (; i < n && (s[i] == '0' || s[i] == '+' || s[i] == ' '); i++) {
+      if (s[i] != ' ') mark = true;
+      if (s[i] == '0') digit = true;
+    }
   };
-  if (i < n && s[i] == '-') i++;
-  else dropped();
-  if (i > 0 && s[i - 1] == '-') dropped();
-  else if (i < n && s[i] == '-') i++;
+  if (n > 0 && s[0] == '-') {
+    mark = true;
+    i = 1;
+    dropped();
+  } else {
+    dropped();
+    if (i < n && s[i] == '-') mark = true, i++;
+  }
   bool point = false;
   for (; i < n && s[i] != ' '; i++) {
-    if (s[i] == '.' && !point) point = true;
-    else if (s[i] < '0' || s[i] > '9') return false;
+    mark = true;
+    if (s[i] >= '0' && s[i] <= '9') digit = true;
+    else if (s[i] == '.' && !point) point = true;
+    else return false;
   }
   for (; i < n; i++)
     if (s[i] != ' ') return false;
-  return true;
+  return digit || !mark;  // a number, or blanks; "-", "+" and "." alone are neither
 }
 
-void check_number(const std::string& text, long line, int field, const std::string& textname) {
-  if (numeric_text(text.data(), text.size())) return;
+void not_a_number(const std::string& text, long line, int field, const std::string& textname) {
   std::string msg = "flatin - Строка " + std::to_string(line) + " файла " + textname + ", поле " +
                     Curarea->fields[field - 1].name + ": не число \"" + text + "\"";
   if (text.find(',') != std::string::npos) msg += " (дробную часть отделяет точка, а не запятая)";
