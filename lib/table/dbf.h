@@ -129,6 +129,11 @@ void dbf_basename(const char* name, Dstr* out);
 // Opening and closing. Dbfuse returns the area name; the index list and
 // the key-expression list are "*"-separated (either may be null).
 const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead);
+// The same for a run that only reads the table: it is opened for reading
+// whatever the user may do, every write fails as for a file the user may
+// only read, and an operation left pending by a killed run is not
+// finished but refused.
+const char* Dbfuse_readonly(const char* table, const char* ntxlist, const char* keylist, int readahead);
 int Dbf_close(const char* name);  // 0, or -1 when no area has that name
 AreaSlot* Dbfselect(const char* name);
 const char* Dbfname();

@@ -10,12 +10,14 @@
 // A table file open in one or more work areas. One process owns its
 // tables, so two areas on one file (two names for it, or the same name
 // twice) share its length here instead of asking the system each time.
+struct DbfJournal;
 struct DbfFile {
   FileId id;
   std::int64_t len;  // the length as the engine counts it (Curlen)
   bool noeof;        // the file lacks its end-of-file byte
   int users;         // areas open on it
   DbfFile* next;
+  DbfJournal* journal;  // of its inserts and packs (journal.h), or null
 };
 
 // The file already open in another area, now with one user more, or null.
@@ -61,10 +63,16 @@ void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* 
 // error in file_error(), for callers that put the file back first.
 bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n);
 [[noreturn]] void dbf_write_failed(const char* who, int err);
+// Ends the run as the first write would when the current area may only
+// be read; returns otherwise.
+void dbf_need_write();
 // Writes one record and the end-of-file byte (n bytes) at pos, the place
 // of the end-of-file byte; the file and the tally grow by one record. A
 // failure cuts the file back to what it was and ends the run as above.
 void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who);
+// The same, but a failure returns false (the file put back, the error in
+// *err) for callers that have more to undo first.
+bool dbf_try_grow(std::int64_t pos, const void* buf, std::size_t n, int* err);
 // Duplicates the handle and closes the duplicate, so that the system
 // records the file as it now stands.
 void dbf_commit(const char* who);

@@ -10,6 +10,7 @@
 #include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
+#include "table/journal.h"
 
 namespace {
 
@@ -146,18 +147,23 @@ std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
 
 // The file shared with the areas already open on it, or a new one: the
 // length the engine keeps for a file open elsewhere is the one in use.
-DbfFile* shared_file(const WorkArea* a, int fd) {
+// A file not open yet first gets a pending operation finished.
+DbfFile* shared_file(WorkArea* a, int fd) {
   FileId id;
   if (file_id(fd, &id) != 0) bad_header(a, file_error());
   if (DbfFile* f = dbf_file_find(id)) return f;
+  if (jnl_open(a, fd)) {
+    // Changed: closing stamps it anew, and until then no index of it
+    // passes for current.
+    a->modified = 1;
+    std::memset(Dbfstamp, 0, sizeof Dbfstamp);
+  }
   bool noeof = false;
   std::int64_t len = counted_length(a, fd, &noeof);
   return dbf_file_new(id, len, noeof);
 }
 
-}  // namespace
-
-const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead) {
+const char* open_area(const char* table, const char* ntxlist, const char* keylist, int readahead, bool reading) {
   AreaSlot* slot = new_slot();
   slot_load(slot);
   WorkArea* a = static_cast<WorkArea*>(mem_alloc(sizeof(WorkArea), "Dbfuse-DB*:"));
@@ -166,15 +172,15 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
 
   dbf_basename(table, &a->name);
   STRCPYV(&a->filename, a->name, ".dbf", nullptr);
-  bool readonly = false;
-  int fd = file_open_rw_or_ro(a->filename, &readonly);
+  bool readonly = reading;
+  int fd = reading ? file_open(a->filename, false) : file_open_rw_or_ro(a->filename, &readonly);
   if (fd < 0) {
     Dstr msg = nullptr;
     STRCPYV(&msg, "Dbfuse - Ошибка открытия файла ", a->filename, nullptr);
     Err_stop(msg, file_error());
   }
   a->readonly = readonly;
-  if (readonly) a->openerr = file_error() ? file_error() : EACCES;
+  if (readonly) a->openerr = reading || !file_error() ? EACCES : file_error();
 
   unsigned char raw[32];
   read_exact(a, fd, raw, 32);
@@ -211,4 +217,14 @@ const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, 
   if (ntxlist) dbf_openindexes(ntxlist, keylist, false);
   Ntxtop();
   return Curarea->name;
+}
+
+}  // namespace
+
+const char* Dbfuse(const char* table, const char* ntxlist, const char* keylist, int readahead) {
+  return open_area(table, ntxlist, keylist, readahead, false);
+}
+
+const char* Dbfuse_readonly(const char* table, const char* ntxlist, const char* keylist, int readahead) {
+  return open_area(table, ntxlist, keylist, readahead, true);
 }

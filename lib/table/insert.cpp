@@ -10,11 +10,9 @@
 #include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
+#include "table/journal.h"
 
 namespace {
-
-// Records moved per read and write.
-constexpr long kMoveBytes = 1L << 16;
 
 // The list entry of an index: a placeholder is "0", which Dbfuse reads
 // back as a placeholder wherever it stands in the list.
@@ -94,51 +92,6 @@ void reopen_with_new_indexes() {
   STRFREEV(&area, &names, &exprs, &control, nullptr);
 }
 
-// Writes n bytes at pos from their end backwards, in pieces that never
-// cross a 4096-byte boundary of the file. The bytes move up by one record
-// over their own old places: a run killed meanwhile (the system cuts a
-// write short only between pages) leaves every record whole somewhere in
-// the file, since each piece lands where the pieces above have saved what
-// it covers.
-void write_down(std::int64_t pos, const char* buf, std::size_t n) {
-  constexpr std::int64_t kPage = 4096;
-  std::int64_t end = pos + static_cast<std::int64_t>(n);
-  while (end > pos) {
-    std::int64_t start = (end - 1) / kPage * kPage;
-    if (start < pos) start = pos;
-    dbf_write_at(start, buf + (start - pos), static_cast<std::size_t>(end - start), "Dbfinsert");
-    end = start;
-  }
-}
-
-// Moves records lo..hi one place up, from the end backwards.
-bool move_up(WorkArea* a, std::int32_t lo, std::int32_t hi) {
-  const int reclen = a->header.reclen;
-  std::int32_t chunk = static_cast<std::int32_t>(kMoveBytes / reclen);
-  if (chunk < 1) chunk = 1;
-  char* buf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(chunk) * reclen, "Dbfinsert:"));
-  bool ok = true;
-  while (ok && hi >= lo) {
-    std::int32_t from = hi - chunk + 1 > lo ? hi - chunk + 1 : lo;
-    std::size_t bytes = static_cast<std::size_t>(hi - from + 1) * reclen;
-    if (file_seek(Curhandle, dbf_recpos(a, from), 0) < 0) {
-      Err_waitname("Dbfinsert - Ошибка установки на запись...", a->filename, file_error());
-      ok = false;
-      break;
-    }
-    long got = file_read(Curhandle, buf, bytes);
-    if (got != static_cast<long>(bytes)) {
-      Err_waitname("Dbfinsert - Ошибка чтения файла...", a->filename, static_cast<int>(got < 0 ? got : -1));
-      ok = false;
-      break;
-    }
-    write_down(dbf_recpos(a, from + 1), buf, bytes);
-    hi = from - 1;
-  }
-  mem_free(buf);
-  return ok;
-}
-
 }  // namespace
 
 void Dbfinsert(std::int32_t n) {
@@ -157,25 +110,32 @@ void Dbfinsert(std::int32_t n) {
   dbf_imagetail(a, img);
   dbf_image(a, img);
   dbf_rareset(a);
+  DbfJournal* j = jnl_begin('I', n, img, "Dbfinsert");
 
   // Grow the file by one record: the last record again, then 0x1A. This is
   // the one write that needs new space; a failure leaves the file as it was.
   char* last = a->rabuf;
   bool ok = false;
-  if (file_seek(Curhandle, dbf_recpos(a, count), 0) < 0) {
-    Err_waitname("Dbfinsert - Ошибка установки на запись...", a->filename, file_error());
-  } else if (long got = file_read(Curhandle, last, static_cast<std::size_t>(reclen)); got != reclen) {
+  if (long got = file_read_at(Curhandle, dbf_recpos(a, count), last, static_cast<std::size_t>(reclen)); got != reclen) {
     Err_waitname("Dbfinsert - Ошибка чтения файла...", a->filename, static_cast<int>(got < 0 ? got : -1));
+    jnl_end(j);
   } else {
     last[reclen] = 0x1A;
-    dbf_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, "Dbfinsert");
+    int err = 0;
+    if (!dbf_try_grow(dbf_recpos(a, count + 1), last, static_cast<std::size_t>(reclen) + 1, &err)) {
+      jnl_drop(j);
+      dbf_write_failed("Dbfinsert", err);
+    }
     dbf_writecount(Dbfreccount(), "Dbfinsert");
     dbf_share();
-    ok = move_up(a, n, count - 1);
+    // Records n .. count - 1 move up by one, from the top down.
+    mv_shift_up(Curhandle, j, dbf_recpos(a, n), dbf_recpos(a, count), reclen, "Dbfinsert");
+    ok = true;
   }
   if (ok) {
     dbf_write_at(dbf_recpos(a, n), img, static_cast<std::size_t>(reclen), "Dbfinsert");
     dbf_commit("Dbfinsert");
+    jnl_end(j);
     // Other areas on this file follow their records up by one.
     DbfMove* moves = nullptr;
     int nmoves = dbf_moves(&moves, "Dbfinsert:");

@@ -23,9 +23,13 @@ namespace {
   Err_stopname(msg, Curarea ? Curarea->filename : nullptr, err);
 }
 
-bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n) {
+void dbf_need_write() {
   WorkArea* a = Curarea;
   if (a->readonly) fail("Dbfuse - Ошибка открытия файла ", a->filename, a->openerr);
+}
+
+bool dbf_try_write(std::int64_t pos, const void* buf, std::size_t n) {
+  dbf_need_write();
   return file_write_at(Curhandle, pos, buf, n) >= 0;
 }
 
@@ -33,22 +37,28 @@ void dbf_write_at(std::int64_t pos, const void* buf, std::size_t n, const char* 
   if (!dbf_try_write(pos, buf, n)) dbf_write_failed(who, file_error());
 }
 
-void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+bool dbf_try_grow(std::int64_t pos, const void* buf, std::size_t n, int* err) {
   WorkArea* a = Curarea;
   if (!dbf_try_write(pos, buf, n)) {
     // Put the file back as it was, so that a full disk damages nothing.
-    int err = file_error();
+    *err = file_error();
     std::int64_t old = Curlen - (a->file->noeof ? 1 : 0);
     if (file_truncate(Curhandle, old) == 0 && !a->file->noeof && old == pos + 1) {
       const char eof = 0x1A;
       dbf_try_write(pos, &eof, 1);
     }
-    dbf_write_failed(who, err);
+    return false;
   }
   a->file->noeof = false;
   a->header.nrec++;
   a->modified = 1;
   dbf_setlen(pos + static_cast<std::int64_t>(n));
+  return true;
+}
+
+void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who) {
+  int err = 0;
+  if (!dbf_try_grow(pos, buf, n, &err)) dbf_write_failed(who, err);
 }
 
 void dbf_writecount(std::int32_t count, const char* who) {

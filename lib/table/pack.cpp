@@ -10,11 +10,9 @@
 #include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
+#include "table/journal.h"
 
 namespace {
-
-// Bytes read at once; records are moved within the same buffer.
-constexpr long kPackBytes = 1L << 18;
 
 // Closes the indexes, the controlling one each time, and collects their
 // names and expressions in closing order (a placeholder as "0").
@@ -64,6 +62,7 @@ struct Bar {
 void Dbfpack() {
   WorkArea* a = Curarea;
   if (!a) return;
+  DbfJournal* j = jnl_begin('P', 0, nullptr, "Dbfpack");
   a->modified = 1;
   Dstr names = nullptr, exprs = nullptr;
   bool indexed;
@@ -80,58 +79,29 @@ void Dbfpack() {
   SavedBlock window = progress(title, &bar.step, 22, 6, "б/с+");
   STRFREE(&title);
 
-  const int reclen = a->header.reclen;
-  const std::int32_t total = Dbfreccount();
-  long chunk = kPackBytes / reclen;
-  if (chunk < 1) chunk = 1;
-  char* buf = static_cast<char*>(mem_alloc(static_cast<std::size_t>(chunk) * reclen, "Dbfpack:"));
-  std::int64_t rpos = a->header.hdrlen, wpos = rpos;
-  std::int32_t kept = 0, seen = 0;
+  DbfPack k;
+  mv_pack_start(&k, Curhandle, j, a->header.hdrlen, a->header.reclen, Dbfreccount(), "Dbfpack");
   DbfMove* moves = nullptr;
   int nmoves = dbf_moves(&moves, "Dbfpack:");
   dbf_rareset(a);
-  while (seen < total) {
-    long want = total - seen < chunk ? total - seen : chunk;
-    long got = -1;
-    if (file_seek(Curhandle, rpos, 0) >= 0) got = file_read(Curhandle, buf, static_cast<std::size_t>(want) * reclen);
-    if (got < 0) Err_stopname("Dbfpack - Ошибка чтения файла...", a->filename, file_error());
-    long records = got / reclen;
-    if (records == 0) break;
-    // Kept records close up toward the start of the buffer; those before
-    // the first removed record are not written at all.
-    std::size_t out = 0;
-    for (long i = 0; i < records; i++) {
-      const char* rec = buf + i * reclen;
+  while (mv_pack_read(&k)) {
+    std::int32_t kept = k.kept;
+    for (long i = 0; i < k.records; i++) {
       // Another area on this record follows it to its new place, or to
       // the record after it when it goes.
-      for (int j = 0; j < nmoves; j++)
-        if (moves[j].was == seen + i + 1) moves[j].now = kept + 1;
-      if (rec[0] == '*') continue;
-      std::int64_t at = rpos + i * reclen;
-      if (wpos == at && out == 0) {
-        wpos += reclen;
-      } else {
-        if (buf + out != rec) std::memmove(buf + out, rec, reclen);
-        out += reclen;
-      }
+      for (int m = 0; m < nmoves; m++)
+        if (moves[m].was == k.seen + i + 1) moves[m].now = kept + 1;
+      if (k.in[i * k.r] == '*') continue;
       bar.advance(++kept);
     }
-    if (out) {
-      dbf_write_at(wpos, buf, out, "Dbfpack");
-      wpos += static_cast<std::int64_t>(out);
-    }
-    rpos += records * reclen;
-    seen += static_cast<std::int32_t>(records);
-    if (records < want) break;
+    mv_pack_write(&k);
   }
-  mem_free(buf);
-
-  const char eof = 0x1A;
-  dbf_writecount(kept, "Dbfpack");
-  dbf_write_at(wpos, &eof, 1, "Dbfpack");
-  if (file_truncate(Curhandle, wpos + 1) != 0) Err_stopname("Dbfpack - Ошибка усечения файла...", a->filename, file_error());
+  std::int64_t len = mv_pack_end(&k);
+  std::int32_t kept = k.kept;
+  mv_pack_free(&k);
   dbf_commit("Dbfpack");
-  dbf_setlen(wpos + 1);
+  jnl_end(j);
+  dbf_setlen(len);
   a->file->noeof = false;
   a->header.nrec = kept;
   dbf_share();

@@ -3,6 +3,7 @@
 #include "support/memory.h"
 #include "table/dbf.h"
 #include "table/dbfint.h"
+#include "table/journal.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ DbfFile* dbf_file_find(const FileId& id) {
 
 DbfFile* dbf_file_new(const FileId& id, std::int64_t len, bool noeof) {
   DbfFile* f = static_cast<DbfFile*>(mem_alloc(sizeof(DbfFile), "Dbfuse-DB*:"));
-  *f = DbfFile{id, len, noeof, 1, files};
+  *f = DbfFile{id, len, noeof, 1, files, nullptr};
   files = f;
   return f;
 }
@@ -36,6 +37,7 @@ void dbf_file_detach(DbfFile* f) {
   DbfFile** p = &files;
   while (*p != f) p = &(*p)->next;
   *p = f->next;
+  jnl_release(f);
   mem_free(f);
 }
 

@@ -27,7 +27,7 @@ void check_filter(const std::string& filter) {
 
 void check_arguments(const std::string& table, const std::string& key, const std::string& filter,
                      const std::string& textname) {
-  Dbfuse(table.c_str(), nullptr, nullptr, 1);
+  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
   if (!key.empty() && key[0] != '0') Ntxcheck(key.c_str());
   check_filter(filter);
   Dbf_close(nullptr);

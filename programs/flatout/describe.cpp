@@ -23,7 +23,7 @@ std::string trimmed(const char* s) {
 struct SourceFields {
   DbStruct* s = nullptr;
   explicit SourceFields(const std::string& table) {
-    Dbfuse(table.c_str(), nullptr, nullptr, 1);
+    Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
     Dbstruct(&s);
     Dbf_close(nullptr);
   }

@@ -100,7 +100,9 @@ void append_number(std::string& line, const char* v, std::size_t len) {
 }  // namespace
 
 void open_source(const std::string& table, const std::string& key, const std::string& filter) {
-  Dbfuse(table.c_str(), nullptr, nullptr, 0);
+  // The export only reads its table: it is never written, and an
+  // operation that a killed run left pending in it is refused.
+  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 0);
   if (!key.empty() && key[0] != '0') {
     std::string ntx = derived_name(table, ".ntx");
     // The table's own index serves when it has this expression (or is

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "journaltest.h"
 #include "progtest.h"
+#include "support/exit_capture.h"
 #include "testutil.h"
 
 using namespace progtest;
@@ -209,6 +211,39 @@ TEST(Flatout, ReadOnlyTableInKeyOrder) {
     }
     index = testutil::slurp("c.ntx");
   }
+}
+
+// A table that a killed insert left with its journal pending is not
+// exported: the export never writes its table, and says which journal an
+// open that writes the table will finish. After such an open it exports.
+TEST(Flatout, PendingOperationIsRefused) {
+  testutil::TempDir dir;
+  copy_fixture("clients.dbf", "c.dbf");
+  if (killtest::run_killed([] {}, [] {}, -1).status == killtest::kUntraceable)
+    GTEST_SKIP() << "the system does not let the test trace its child";
+  ASSERT_TRUE(journaltest::leave_insert("c", 8));
+  std::string table = testutil::slurp("c.dbf"), journal = testutil::slurp("c.jnl");
+  for (const char* key : {"", "NAME"}) {
+    SCOPED_TRACE(key);
+    Result r = flatout({"c.dbf", key}, "F10");
+    EXPECT_EQ(r.status, EBUSY) << r.err;
+    EXPECT_NE(r.err.find(u8s(u8"журнал c.jnl: её завершит открытие таблицы в программе, которая в неё пишет")),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists("c.txt"));
+    EXPECT_EQ(testutil::slurp("c.dbf"), table);
+    EXPECT_EQ(testutil::slurp("c.jnl"), journal);
+  }
+  CapturedExit w = capture_exit([] {
+    Dbfuse("c", nullptr, nullptr, 0);
+    Dbf_close(nullptr);
+  });
+  ASSERT_EQ(w.status, 200) << w.out;
+  EXPECT_FALSE(fs::exists("c.jnl"));
+  Result r = flatout({"c.dbf"}, "F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testutil::slurp("c.txt"), expected("c.dbf"));
+  EXPECT_NE(testutil::slurp("c.txt").find("X "), std::string::npos);
 }
 
 // Descriptions that cannot be exported are refused before the text file is

@@ -118,6 +118,8 @@ TEST_F(FailureTest, PackReadOrTruncateFails) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.in_place);
+    // The pack that stopped left its journal, which tells of another file.
+    std::filesystem::remove("clients.jnl");
     CapturedExit r = capture_exit([&] {
       Dbfuse("clients", nullptr, nullptr, 0);
       int fd = open(c.in_place, std::strcmp(c.in_place, ".") ? O_RDWR : O_RDONLY);

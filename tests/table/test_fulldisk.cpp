@@ -148,7 +148,8 @@ TEST_F(FullDiskTest, Appends) {
 }
 
 // Inserts at the top until the file cannot grow: the table holds exactly
-// the inserts that ended.
+// the inserts that ended. The first one makes the journal, which the
+// later ones keep using.
 TEST_F(FullDiskTest, Inserts) {
   for (const Full& f : kFull) {
     SCOPED_TRACE(f.what);
@@ -156,8 +157,8 @@ TEST_F(FullDiskTest, Inserts) {
     std::string before = slurp("T.dbf");
     CapturedExit r = capture_exit([&] {
       Dbfuse("T", nullptr, nullptr, 0);
-      make_full(f, before.size() + 3 * 17);
       for (int i = 0; i < 100000; i++) {
+        if (i == 1) make_full(f, before.size() + 3 * 17);
         Dbfgoto(1);
         Dbfblank();
         Putfld("CODE", 0, ("I" + std::to_string(i)).c_str());
