@@ -1,5 +1,6 @@
 // Text-mode streams as DOS had them: CR LF line ends on disk, "\n" in
-// memory, Ctrl-Z as the end of the text.
+// memory, Ctrl-Z as the end of the text when nothing but line ends and
+// Ctrl-Z follow it (elsewhere it is data, as a table's field may hold it).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,7 @@ struct TextFile {
   std::int64_t base;   // file position of buf[0]
   std::size_t pos;     // next byte in buf
   std::size_t len;     // bytes in buf (reading)
+  std::int64_t data_until;  // reading: a Ctrl-Z before this offset is data
   unsigned char buf[kBufSize];
 };
 
@@ -65,6 +67,36 @@ bool fill(TextFile* f) {
 void stop_at_ctrl_z(TextFile* f) {
   f->at_end = true;
   f->len = f->pos;
+}
+
+bool line_end_or_ctrl_z(unsigned char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+
+// Whether the Ctrl-Z at buf[pos] ends the text: only line ends and Ctrl-Z
+// follow it to the end of the file. The first other byte found marks every
+// Ctrl-Z before it as data, so no byte is looked at twice.
+bool ctrl_z_ends(TextFile* f) {
+  std::int64_t at = f->base + static_cast<std::int64_t>(f->pos);
+  if (at < f->data_until) return false;
+  for (std::size_t i = f->pos + 1; i < f->len; i++)
+    if (!line_end_or_ctrl_z(f->buf[i])) {
+      f->data_until = f->base + static_cast<std::int64_t>(i);
+      return false;
+    }
+  unsigned char more[4096];
+  for (std::int64_t from = f->base + static_cast<std::int64_t>(f->len);;) {
+    long n = file_read_at(f->fd, from, more, sizeof more);
+    if (n < 0) {
+      f->failed = true;
+      return true;
+    }
+    if (n == 0) return true;
+    for (long i = 0; i < n; i++)
+      if (!line_end_or_ctrl_z(more[i])) {
+        f->data_until = from + i;
+        return false;
+      }
+    from += n;
+  }
 }
 
 }  // namespace
@@ -112,6 +144,7 @@ TextFile* text_fdopen(int fd, const char* mode) {
   f->at_end = false;
   f->base = 0;
   f->pos = f->len = 0;
+  f->data_until = 0;
   return f;
 }
 
@@ -142,8 +175,13 @@ std::size_t text_getn(char* out, int size, TextFile* f) {
     if (k == lim) continue;  // buffer used up, or the piece is full
     unsigned char c = p[k];
     if (c == kCtrlZ) {
-      stop_at_ctrl_z(f);
-      break;
+      if (ctrl_z_ends(f)) {
+        stop_at_ctrl_z(f);
+        break;
+      }
+      out[n++] = static_cast<char>(c);
+      f->pos++;
+      continue;
     }
     f->pos++;
     if (c == '\n') {

@@ -7,6 +7,7 @@
 #include "common/bar.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/textcode.h"
 #include "flatin/flatin.h"
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -99,12 +100,13 @@ long load(const InDescription& d, const std::string& textname, const std::string
   std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
   bar.scale = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
 
-  int size = static_cast<int>(d.width) + 32;
+  int size = static_cast<int>(text_bytes(d.width + 32));
   std::string buf(static_cast<std::size_t>(size), '\0');
   std::string text;
   long count = 0;
   for (long linelen; (linelen = read_line(in, buf.data(), size, textname)) >= 0;) {
     const char* line = buf.data();
+    line_in(&line, &linelen, static_cast<std::size_t>(d.width) + 31, linelen == size - 1, count + 1, textname);
     long pos = 0;
     int shift = 0;
     Dbfblank();
@@ -122,6 +124,7 @@ long load(const InDescription& d, const std::string& textname, const std::string
       const char* cut = line + (pos < linelen ? pos : linelen);  // Putfld takes at most w
       if (fldtype == 'N') {
         text.assign(cut, static_cast<std::size_t>(pos >= linelen ? 0 : std::min(w, linelen - pos)));
+        check_number(text, count + 1, field, textname);
         fit_number(&text, static_cast<int>(w), flddec);
         cut = text.c_str();
       }

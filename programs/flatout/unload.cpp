@@ -8,6 +8,7 @@
 #include "common/bar.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/textcode.h"
 #include "flatout/flatout.h"
 #include "index/ntx.h"
 #include "platform/charset.h"
@@ -43,7 +44,7 @@ std::string make_private_index() {
   const char* dir = std::getenv("TMPDIR");
   std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/flatout-XXXXXX.ntx";
   int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) Err_stop("flatout - Ошибка создания временного индекса", errno);
+  if (fd < 0) Err_stopname("flatout - Ошибка создания временного индекса", utf8_to_cp866(tmpl).c_str(), errno);
   close(fd);
   return utf8_to_cp866(tmpl);
 }
@@ -56,17 +57,14 @@ struct Piece {
 
 std::vector<Piece> plan(const std::vector<OutRow>& rows) {
   std::vector<Piece> pieces;
-  int shift = 0;
-  for (std::size_t i = 0; i < rows.size(); i++) {
-    const OutRow& r = rows[i];
+  for (const OutRow& r : rows) {
     if (r.filler) {
-      shift--;
       if (!pieces.empty() && pieces.back().field == 0)
         pieces.back().blanks += r.filler;
       else
         pieces.push_back({r.filler, 0});
     } else if (!r.omitted) {
-      pieces.push_back({0, static_cast<int>(i) + 1 + shift});
+      pieces.push_back({0, r.field});
     }
   }
   return pieces;
@@ -170,6 +168,7 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
         line.append(v, fldlen);
     }
     line += '\n';
+    line_out(&line, Dbfrecno());
     if (!text_write(out, line.data(), line.size())) write_failed(textname);
     bar_show(&bar, ++count);
   }

@@ -87,9 +87,14 @@ TEST(TextFile, ReadsCrLfAndLfAlike) {
       {"a\rb\r\n", {"a\rb\n"}},             // a lone CR stays
       {"a\r", {"a\r"}},
       {"\r\r\n", {"\r\n"}},
-      {"a\r\nb\x1A" "c\r\nd\r\n", {"a\n", "b"}},  // Ctrl-Z ends the text
-      {"\x1A" "abc", {}},
+      // Ctrl-Z ends the text when only line ends and Ctrl-Z follow it,
+      // and is data elsewhere
+      {"a\r\nb\x1A" "c\r\nd\r\n", {"a\n", "b\x1A" "c\n", "d\n"}},
+      {"\x1A" "abc", {"\x1A" "abc"}},
       {"a\r\x1A", {"a\r"}},
+      {"a\r\nb\x1A\r\n\x1A\n", {"a\n", "b"}},
+      {"a\x1A\x1A\r\nb\x1A", {"a\x1A\x1A\n", "b"}},
+      {"\x1A\x1A", {}},
       {"", {}},
       {"\n\n", {"\n", "\n"}},
   };
@@ -213,4 +218,20 @@ TEST(TextFile, CountsPastNul) {
   EXPECT_EQ(text_getn(buf, sizeof buf, f), 0u);
   EXPECT_FALSE(text_failed(f));
   EXPECT_EQ(text_close(f), 0);
+}
+
+// Whether a Ctrl-Z ends the text is decided by what follows it to the end
+// of the file, also past the read buffer.
+TEST(TextFile, CtrlZLooksPastTheReadBuffer) {
+  testutil::TempDir dir;
+  std::string head(65530, 'q');
+  std::string ends;
+  for (int i = 0; i < 5000; i++) ends += "\r\n";
+  spit("z.txt", head + "\x1A" + ends + "z\r\n");
+  Lines got = lines("z.txt", 70000);
+  ASSERT_EQ(got.size(), 5001u);
+  EXPECT_EQ(got[0], head + "\x1A\n");
+  EXPECT_EQ(got[5000], "z\n");
+  spit("z.txt", head + "\x1A" + ends + "\x1A");
+  EXPECT_EQ(lines("z.txt", 70000), Lines{head});
 }

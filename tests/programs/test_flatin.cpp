@@ -3,6 +3,7 @@
 // table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -102,17 +103,24 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
 TEST(Flatin, UnsoundDescriptionsAreRefused) {
   struct Case {
     const char* rows;
-    int row;
+    std::string says;
   } cases[] = {
-      {"A|C|2|0\n|C|-1|0\n", 2},          // negative filler
-      {"A|C|2|0\n|C|0|0\nB|C|1|0\n", 2},  // empty row
-      {"A,B|C|2|0\n", 1},
-      {"A;B|C|2|0\n", 1},
-      {"A|C|2|0\nA B|C|2|0\n", 2},
-      {"A|C|0|0\n", 1},
-      {"&|C|2|0\n", 1},
-      {"A|N|256|0\n", 1},
-      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n", 7},
+      {"A|C|2|0\n|C|-1|0\n", u8s(u8"строка 2 ")},          // negative filler
+      {"A|C|2|0\n|C|0|1\nB|C|1|0\n", u8s(u8"строка 2 ")},  // no name, no width, but decimals
+      {"A,B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A;B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|C|2|0\nA B|C|2|0\n", u8s(u8"строка 2 ")},
+      {"A|C|0|0\n", u8s(u8"строка 1 ")},
+      {"&|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|N|256|0\n", u8s(u8"строка 1 ")},
+      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n",
+       u8s(u8"строка 7 ")},
+      // two fields of one name, whatever the case and the "&"
+      {"A|C|2|0\nB|C|1|0\na|N|3|0\n", u8s(u8"строки 1 и 3 описания: два поля с именем a")},
+      {"&B|C|2|0\nB|C|1|0\n", u8s(u8"строки 1 и 2 ")},
+      // decimals a number of that width cannot hold
+      {"Q|N|3|3\n", u8s(u8"строка 1 описания: в числовом поле ширины 3 не может быть 3 знаков")},
+      {"A|C|1|0\nQ|N|5|-1\n", u8s(u8"строка 2 ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -121,8 +129,38 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
     make_description("opsdbf.dbf", c.rows);
     Result r = flatin({"d.txt"}, "F10");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(u8s(u8"строка ") + std::to_string(c.row) + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
+}
+
+// A wholly empty row (the type may hold a preset) is deleted from the list
+// when it is accepted, and the rest is loaded; a list with nothing to load
+// says so.
+TEST(Flatin, EmptyRowsGoAndAnEmptyListSaysSo) {
+  testutil::TempDir dir;
+  testutil::spit("d.txt", "abc\n");
+  make_description("opsdbf.dbf", "A|C|2|0\n|N|0|0\nB|C|1|0\n| |  |  \n");
+  Result r = flatin({"d.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dump("d.dbf"), "FIELDS A:C:2:0 B:C:1:0\nR ab|c\n");
+  EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n"
+                                "R A         |C|   2| 0\nR B         |C|   1| 0\n");
+  struct Case {
+    const char* rows;
+    std::string says;
+  } cases[] = {
+      {"|N|0|0\n", u8s(u8"описание opsdbf.dbf пусто: загружать нечего")},
+      {"|C|5|0\n", u8s(u8"нет ни одного поля: загружать нечего")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    make_description("opsdbf.dbf", c.rows);
+    std::filesystem::remove("d.dbf");
+    r = flatin({"d.txt"}, "F10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("d.dbf"));
   }
 }
 
@@ -148,6 +186,7 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, u8s(u8"flatin: описание opsdbf.dbf пусто: загружать нечего\n"));
   EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n");
   EXPECT_FALSE(exists("plain.dbf"));
   std::string want = cp866(u8s(
@@ -158,8 +197,66 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
       u8"TF:%S;4;1;Имя поля Тип Длина Дес.знаков\r\n"
       u8"TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;"));
   EXPECT_EQ(testutil::slurp("opsdbf.opf"), want);
-  // A name without "." gets ".dbf".
+  // A name without "." gets ".dbf"; a leading "." belongs to the name.
   make_description("opsdbf.dbf", "NAME|C|3|0\n");
   ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
   EXPECT_EQ(records("plain.dbf"), "R abc\n");
+  testutil::spit(".list.txt", "def\n");
+  ASSERT_EQ(flatin({".list.txt"}, "F10").status, 0);
+  EXPECT_EQ(records(".list.dbf"), "R def\n");
+}
+
+// The new table carries the code page mark (byte 29, 0x26 for CP866);
+// a character field wider than 255, which some readers misalign, is told
+// of, and the load goes on.
+TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
+  testutil::TempDir dir;
+  for (const char* rows : {"A|C|3|0\n", "A|C|3|0\nNOTE|C|300|0\nB|C|1|0\n"}) {
+    SCOPED_TRACE(rows);
+    make_description("opsdbf.dbf", rows);
+    testutil::spit("w.txt", cp866(u8s(u8"абв")) + "\r\n");
+    Result r = flatin({"w.txt"}, "F10");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(static_cast<unsigned char>(testutil::slurp("w.dbf")[29]), 0x26u);
+    bool wide = std::string(rows).find("300") != std::string::npos;
+    EXPECT_EQ(r.err, wide ? u8s(u8"flatin: поле NOTE шире 255 знаков: не все программы его прочтут\n") : "");
+    EXPECT_EQ(testutil::run(std::string(testutil::python()) +
+                            " -c 'import dbfread; print(next(iter(dbfread.DBF(\"w.dbf\")))[\"A\"])'"),
+              u8s(u8"абв\n"));
+  }
+}
+
+// A numeric column that holds no number once normalised stops the load
+// before the new table replaces anything: status 4, and the message names
+// the line, the field and the text. Blanks and zeros stay blank.
+TEST(Flatin, NumericColumnsMustHoldNumbers) {
+  struct Case {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"12abc", false}, {"1,5", false},  {"--5", false},   {"5-", false},    {"1e3", false},
+      {"x1", false},    {"12 34", false}, {"abc", false},  {"-", false},     {".", false},
+      {"+", false},     {"1.2.3", false}, {"12", true},    {" -12.5", true}, {"000-3.5", true},
+      {"  +3  ", true}, {"-0", true},     {"0.00", true},  {"", true},       {"12.", true},
+      {"-.5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testutil::TempDir dir;
+    make_description("opsdbf.dbf", "A|C|2|0\nQTY|N|8|2\n");
+    std::string line = std::string("ok") + c.text + std::string(8 - std::strlen(c.text), ' ');
+    testutil::spit("d.txt", "ok00001.5\r\n" + line + "\r\n");
+    testutil::spit("d.dbf", "old table");
+    Result r = flatin({"d.txt"}, "F10");
+    if (c.number) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find(u8s(u8"Строка 2 файла d.txt, поле QTY: не число \"") + line.substr(2) + "\""),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(u8s(u8"запятая")) != std::string::npos, std::string(c.text) == "1,5") << r.err;
+    EXPECT_EQ(testutil::slurp("d.dbf"), "old table");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
 }
