@@ -229,8 +229,10 @@ int form_load(const char* name, FormDef** fp, Marr* tonce, Marr* tperline) {
   fs.lines = 1, fs.rowstep = 1, fs.autorow = fs.autofirst = fs.autolast = 0;
   TextFile* in = text_open(file, "r");
   if (!in) {
-    form_status("Ошибка открытия файла описания формы", 0);
-    STRFREE(&file);
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Ошибка открытия файла описания формы ", file, nullptr);
+    form_status(msg, 0);
+    STRFREEV(&msg, &file, nullptr);
     return -1;
   }
   Formfree(fp);  // a description is loaded into an empty FormDef
@@ -264,11 +266,14 @@ int form_load(const char* name, FormDef** fp, Marr* tonce, Marr* tperline) {
   bool failed = text_failed(in);
   text_close(in);
   mem_free(line);
-  STRFREE(&file);
   if (failed) {
-    form_status("Ошибка чтения файла описания формы", 0);
+    Dstr msg = nullptr;
+    STRCPYV(&msg, "Ошибка чтения файла описания формы ", file, nullptr);
+    form_status(msg, 0);
+    STRFREEV(&msg, &file, nullptr);
     return -1;
   }
+  STRFREE(&file);
   if (fs.noread) return 0;
   supply_defaults(f);
   form_complete(f);

@@ -79,6 +79,15 @@ int ntx_parse(const char* expr, Marr* parts, NtxKeyPart** kp, int* nkp, const ch
   return total;
 }
 
+void Ntxcheck(const char* expr) {
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0;
+  ntx_parse(expr, &parts, &kp, &nkp, "Ntxuse");
+  mem_free(kp);
+  M_AFREE(&parts);
+}
+
 bool ntx_has_userpart(const NtxKeyPart* kp, int nkp) {
   for (int i = 0; i < nkp; i++)
     if (kp[i].kind == '#') return true;

@@ -75,6 +75,11 @@ inline void Ntxskip(int direction) {
   if (s && s->ctrl && s->ctrl->handle >= 0) ntx_skip_keyed(direction);
   else dbf_skip(direction);
 }
+// Checks a key expression against the current table as opening an index
+// would, without touching a file: a part that names no field, or a key or
+// expression too long, ends the run with the same message and code.
+void Ntxcheck(const char* expr);
+
 int Ntxfind(const char* text, int load);
 void Ntxgorec(const char* key, std::int32_t recno);
 extern std::uint8_t Ntxfound;  // result of the last Ntxfind

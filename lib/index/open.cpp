@@ -133,12 +133,12 @@ const char* Ntxuse(const char* file, const char* expr) {
     STRCPYV(&msg, "Ntxuse - Ошибка открытия файла ", path, nullptr);
     Err_stop(msg, file_error());
   }
-  STRFREE(&path);
 
   // Read the header as it stands to see whether it can be trusted.
   char h[H_END];
   long got = file_read_at(ix->handle, 0, h, H_END);
-  if (got < 0) Err_stop("Ntxuse - Ошибка в заголовке...", file_error());
+  if (got < 0) Err_stopname("Ntxuse - Ошибка в заголовке...", path, file_error());
+  STRFREE(&path);
   std::int64_t size = file_size(ix->handle);
   bool readable = got == H_END && ntx_header_ok(h, size);
   bool sound = readable && rd16(h + H_KEY) == keylen;
@@ -187,7 +187,7 @@ int ntxclose(const char* name) {
   }
   if (d->handle >= 0) {
     Dstr msg = nullptr;
-    STRCPYV(&msg, "ntxclose - Ошибка при записи заголовка ", name ? name : "", nullptr);
+    STRCPYV(&msg, "ntxclose - Ошибка при записи заголовка ", d->name, ".ntx", nullptr);
     // The pages reach the disk before the stamp that vouches for them.
     if (d->dirty && file_sync(d->handle) < 0) Err_stop(msg, file_error());
     char h[H_END];

@@ -11,7 +11,12 @@
 
 namespace {
 
-[[noreturn]] void io_failed(const char* msg) { Err_stop(msg, file_error()); }
+[[noreturn]] void io_failed(const Ntobl* ix, const char* msg, int err) {
+  Dstr file = nullptr;
+  STRCPYV(&file, ix->name, ".ntx", nullptr);
+  Err_stopname(msg, file, err);
+}
+[[noreturn]] void io_failed(const Ntobl* ix, const char* msg) { io_failed(ix, msg, file_error()); }
 
 // Whether the keys of the page in node u lie between the entries that its
 // path from the root puts around it: on each side the nearest key of an
@@ -120,7 +125,7 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
   u->offset = 0;
   if (offset == 0 || offset % NTX_PAGE != 0 || offset + std::int64_t(NTX_PAGE) > ix->filesize) throw NtxDamage{};
   long got = ntx_read(ix, offset, u->page);
-  if (got < 0) io_failed(msg);
+  if (got < 0) io_failed(ix, msg);
   if (got != NTX_PAGE) throw NtxDamage{};
   if (!ntx_page_ok(u->page, ntx_lay(ix), ntx_leaf(u), ix->filesize, Dbfreccount())) throw NtxDamage{};
   u->n = static_cast<std::int16_t>(ntx_count(u->page));
@@ -135,13 +140,13 @@ void ntx_check_loaded(Ntobl* ix) {
 
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg) {
   block_forget(ix);
-  if (file_write_at(ix->handle, offset, page, NTX_PAGE) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, offset, page, NTX_PAGE) < 0) io_failed(ix, msg);
   ix->dirty = true;
 }
 
 std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
   std::int64_t at = (ix->filesize + NTX_PAGE - 1) / NTX_PAGE * NTX_PAGE;
-  if (at + NTX_PAGE > NTX_MAXFILE) Err_stop(msg, EFBIG);  // offsets are 32 bits
+  if (at + NTX_PAGE > NTX_MAXFILE) io_failed(ix, msg, EFBIG);  // offsets are 32 bits  // offsets are 32 bits
   ntx_write(ix, page, static_cast<std::uint32_t>(at), msg);
   ix->filesize = at + NTX_PAGE;
   return static_cast<std::uint32_t>(at);
@@ -149,7 +154,7 @@ std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
 
 void ntx_write_header(Ntobl* ix, const char* msg) {
   block_forget(ix);
-  if (file_write_at(ix->handle, 0, ix->header, NTX_HEAD) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, 0, ix->header, NTX_HEAD) < 0) io_failed(ix, msg);
   ix->dirty = true;
 }
 
@@ -181,11 +186,11 @@ bool ntx_mark_matches(const char* h) {
 bool ntx_attach(Ntobl* ix, const char* msg) {
   block_forget(ix);
   std::int64_t size = file_size(ix->handle);
-  if (size < 0) io_failed(msg);
+  if (size < 0) io_failed(ix, msg);
   ix->filesize = size;
   char h[NTX_HEAD];
   long got = file_read_at(ix->handle, 0, h, NTX_HEAD);
-  if (got < 0) io_failed(msg);
+  if (got < 0) io_failed(ix, msg);
   if (got != NTX_HEAD || !ntx_header_ok(h, size)) return false;
   std::memcpy(ix->header, h, NTX_HEAD);
   ix->keysize = rd16(h + H_KEY);
@@ -193,7 +198,7 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
   // The file counts as open from now on: a run that ends without closing
   // it leaves a zero stamp, and the index is rebuilt next time.
   std::memset(ix->header + H_STAMP, 0, 7);
-  if (file_write_at(ix->handle, H_STAMP, ix->header + H_STAMP, 6) < 0) io_failed(msg);
+  if (file_write_at(ix->handle, H_STAMP, ix->header + H_STAMP, 6) < 0) io_failed(ix, msg);
   // One node per level, found by going down the leftmost path.
   ntx_nodes_free(ix);
   ix->top = ntx_node_new("Ntxuse-Uzel:");
@@ -201,7 +206,7 @@ bool ntx_attach(Ntobl* ix, const char* msg) {
   std::uint32_t off = ntx_root(ix);
   for (int depth = 1;; depth++) {
     got = file_read_at(ix->handle, off, u->page, NTX_PAGE);
-    if (got < 0) io_failed(msg);
+    if (got < 0) io_failed(ix, msg);
     if (got != NTX_PAGE) return false;
     // Whether the page is a leaf shows in its first entry, read before the
     // page is checked: its slot word must at least leave a child in the page.

@@ -60,7 +60,7 @@ void read_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count
     std::size_t n = static_cast<std::size_t>(count - r + 1);
     if (n > per) n = per;
     long got = file_read_at(Curhandle, dbf_recpos(Curarea, r), buf, n * reclen);
-    if (got < 0) Err_stop("Ntxrebuild - Ошибка чтения файла...", file_error());
+    if (got < 0) Err_stopname("Ntxrebuild - Ошибка чтения файла...", Curarea->filename, file_error());
     if (static_cast<std::size_t>(got) < n * reclen) {
       // the file ends early: the missing records count as blank
       std::memset(buf + got, ' ', n * reclen - static_cast<std::size_t>(got));
@@ -101,7 +101,7 @@ void index_file(const char* name, Dstr* file) {
 // window. The current record and the controlling index stay.
 void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const char* file, int fd) {
   std::int32_t count = Dbfreccount();
-  if (!Reindex_fits(count, keysize)) Err_stop("Ntxrebuild - Индекс больше 4 Гбайт", EFBIG);
+  if (!Reindex_fits(count, keysize)) Err_stopname("Ntxrebuild - Индекс больше 4 Гбайт", file, EFBIG);
 
   std::int32_t remembered = Curarea->recno;
   Ntobl* ctrl = Curslot->ctrl;
@@ -113,7 +113,7 @@ void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const c
   ReindexState* tree = nullptr;
   Sort_init(&sort, count, keysize);
   // A zero stamp goes out first: a rebuild cut short is not trusted.
-  Reindex_init(&tree, fd, count, keysize, expr);
+  Reindex_init(&tree, fd, count, keysize, expr, file);
 
   Bar bar;
   bar_open(bar, file);
@@ -150,7 +150,7 @@ int build_new(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, cons
   int fd = file_create_beside(file, ".ntx", &temp);
   int err = file_error();
   if (fd < 0 && may_refuse && (err == EACCES || err == EPERM || err == EROFS)) return -1;
-  if (fd < 0) Err_stop("Reindex_init: Ошибка создания файла !", err);
+  if (fd < 0) Err_stopname("Reindex_init: Ошибка создания файла !", file, err);
   build(expr, kp, nkp, keysize, file, fd);
   if (file_rename_over(temp.c_str(), file) != 0) {
     Dstr msg = nullptr;
@@ -183,7 +183,7 @@ void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
     if (where == Curslot) ntx_reopen(open, expr);
     else ntx_refuse("Ntxrebuild", file, where);
   } else if (file_close(build_new(expr, kp, nkp, keysize, file, false)) < 0) {
-    Err_stop("Reindex_done - Ошибка записи файла...", file_error());
+    Err_stopname("Reindex_done - Ошибка записи файла...", file, file_error());
   }
   mem_free(kp);
   M_AFREE(&parts);

@@ -19,6 +19,7 @@
 
 struct ReindexState {
   int fd;
+  const char* file;  // for the messages
   Layout lay;
   std::int64_t added;
   int levels;  // L; level 0 is the root
@@ -40,11 +41,13 @@ namespace {
 
 constexpr std::size_t OUTBUF = 64 * NTX_PAGE;
 
-[[noreturn]] void write_failed() { Err_stop("Reindex_add - Ошибка записи узла...", file_error()); }
+[[noreturn]] void write_failed(const ReindexState* r) {
+  Err_stopname("Reindex_add - Ошибка записи узла...", r->file, file_error());
+}
 
 void flush(ReindexState* r) {
   if (r->outlen == 0) return;
-  if (file_seek(r->fd, r->outoff, 0) < 0 || file_write(r->fd, r->out, r->outlen) < 0) write_failed();
+  if (file_seek(r->fd, r->outoff, 0) < 0 || file_write(r->fd, r->out, r->outlen) < 0) write_failed(r);
   r->outoff += static_cast<std::int64_t>(r->outlen);
   r->outlen = 0;
 }
@@ -119,10 +122,11 @@ bool Reindex_fits(std::int64_t total, int keysize) {
   return (r.pages_total + 1) * NTX_PAGE <= NTX_MAXFILE;
 }
 
-int Reindex_init(ReindexState** rp, int fd, std::int64_t total, int keysize, const char* expr) {
+int Reindex_init(ReindexState** rp, int fd, std::int64_t total, int keysize, const char* expr, const char* file) {
   ReindexState* r = static_cast<ReindexState*>(mem_alloc(sizeof(ReindexState), "Reindex_init:"));
   std::memset(r, 0, sizeof *r);
   r->fd = fd;
+  r->file = file;
   r->lay = ntx_layout(keysize);
   plan(r, total);
   r->pages = static_cast<char*>(mem_alloc(static_cast<std::size_t>(r->levels) * NTX_PAGE, "Reindex_init:"));
@@ -133,7 +137,7 @@ int Reindex_init(ReindexState** rp, int fd, std::int64_t total, int keysize, con
   ntx_header_make(r->header, keysize, expr);
   // The stamp stays zero until the whole tree is on the disk.
   if (file_truncate(fd, 0) < 0 || file_seek(fd, 0, 0) < 0 || file_write(fd, r->header, NTX_PAGE) < 0)
-    Err_stop("Reindex_init - Ошибка записи заголовка...", file_error());
+    Err_stopname("Reindex_init - Ошибка записи заголовка...", file, file_error());
   *rp = r;
   return 0;
 }
@@ -181,12 +185,12 @@ std::uint32_t Reindex_done(ReindexState** rp, const char* stamp, const char* mar
   std::uint32_t root = below;
   wr32(r->header + H_ROOT, root);
   if (file_seek(r->fd, 0, 0) < 0 || file_write(r->fd, r->header, NTX_HEAD) < 0 || file_sync(r->fd) < 0)
-    Err_stop("Reindex_done - Ошибка записи заголовка...", file_error());
+    Err_stopname("Reindex_done - Ошибка записи заголовка...", r->file, file_error());
   std::memcpy(r->header + H_STAMP, stamp, 6);
   r->header[H_STAMP + 6] = 0;
   std::memcpy(r->header + H_RECS, mark, H_END - H_RECS);
   if (file_seek(r->fd, H_STAMP, 0) < 0 || file_write(r->fd, r->header + H_STAMP, H_END - H_STAMP) < 0)
-    Err_stop("Reindex_done - Ошибка записи заголовка...", file_error());
+    Err_stopname("Reindex_done - Ошибка записи заголовка...", r->file, file_error());
   mem_free(r->base);
   mem_free(r->longer);
   mem_free(r->n);

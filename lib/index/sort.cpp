@@ -223,11 +223,11 @@ void write_run(SortState* s) {
   sort_entries(s->buf, s->count, s->es, room_for_copy(s));
   if (s->fd < 0) {
     s->fd = file_temp();
-    if (s->fd < 0) Err_stop("Sort_init: Ошибка создания файла !", file_error());
+    if (s->fd < 0) Err_stopname("Sort_init: Ошибка создания файла !", file_temp_dir().c_str(), file_error());
   }
   std::size_t bytes = s->count * s->es;
   if (file_seek(s->fd, s->fileend, 0) < 0 || file_write(s->fd, s->buf, bytes) < 0)
-    Err_stop("sort_flush - Ошибка записи файла...", file_error());
+    Err_stopname("sort_flush - Ошибка записи файла...", file_temp_dir().c_str(), file_error());
   if (s->nruns == s->runscap) {
     s->runscap = s->runscap ? 2 * s->runscap : 16;
     s->runs = static_cast<Run*>(mem_resize(s->runs, s->runscap * sizeof(Run), "sort_flush:"));
@@ -246,7 +246,7 @@ bool refill(SortState* s, Run& run) {
   std::size_t bytes = n * s->es;
   if (file_seek(s->fd, run.start + run.read * static_cast<std::int64_t>(s->es), 0) < 0 ||
       file_read(s->fd, run.buf, bytes) != static_cast<long>(bytes))
-    Err_stop("Sort_next - Ошибка чтения файла...", file_error());
+    Err_stopname("Sort_next - Ошибка чтения файла...", file_temp_dir().c_str(), file_error());
   run.read += static_cast<std::int64_t>(n);
   run.have = n;
   run.at = 0;

@@ -29,6 +29,8 @@ void console_restore();
 
 // Headless keys: appended to the queue.
 void headless_keys(const std::vector<int>& keys);
+// The same for key bytes (keyscript.h), taken over without a copy.
+void headless_key_bytes(std::string&& keys);
 // Keys that arrive later: they are appended to the queue but are not
 // waiting until the clock has moved ms on from now (a wait in between
 // passes the time, as every headless wait does).
@@ -40,6 +42,10 @@ void headless_clear_keys();
 // standard error is followed by the last screen as text.
 void headless_escape_at_end(bool on);
 int headless_pending();
+// The run's work is done (its output is in place): from now on a wait
+// that finds the keys used up ends the run with status 0 and no message,
+// whatever the script did after the work.
+void headless_work_done();
 
 // The screen as 25 lines of 80 characters, UTF-8 (CP866 mapped to Unicode),
 // lines ended by '\n'.

@@ -56,7 +56,8 @@ bool file_exists(const char* name);            // an ordinary file (not a direct
 bool file_same(int fd, const char* name);      // the open file is the named one (by any name or link)
 
 // Text-mode streams: writing turns "\n" into CR LF; reading gives lines
-// ended by "\n" whether the file had CR LF or LF; Ctrl-Z ends the text.
+// ended by "\n" whether the file had CR LF or LF; Ctrl-Z ends the text
+// when only line ends and Ctrl-Z follow it, and is data elsewhere.
 struct TextFile;
 TextFile* text_open(const char* name, const char* mode);  // "r", "w" or "a"; nullptr on failure
 TextFile* text_fdopen(int fd, const char* mode);          // the same over an open file, which it then owns

@@ -1,13 +1,17 @@
 // The keyboard over the two back ends, and the headless key queue.
 #include "platform/keys.h"
 
+#include <errno.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/keyscript.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -15,13 +19,37 @@ namespace {
 
 constexpr int kInsertKey = 1082;
 
-// Headless keys in order; a key queued for later is not there before its
-// due time, and holds back the keys behind it.
-struct Queued {
-  int key;
-  std::int64_t due;  // clk_ms() from which the key is waiting
+// Headless keys in order, in runs of key bytes (keyscript.h); the keys of
+// a run queued for later are not there before its due time, and hold back
+// the keys behind them.
+struct Run {
+  std::string keys;
+  std::size_t at;    // the next key
+  std::int64_t due;  // clk_ms() from which the keys are waiting
 };
-std::deque<Queued> queue;
+std::deque<Run> queue;
+std::size_t queued = 0;  // keys in the queue
+
+void enqueue(std::string&& keys, std::int64_t due) {
+  std::size_t n = keybytes_count(keys);
+  if (n == 0) return;
+  queued += n;
+  queue.push_back({std::move(keys), 0, due});
+}
+
+void enqueue(const std::vector<int>& keys, std::int64_t due) {
+  std::string bytes;
+  for (int k : keys) keybytes_add(bytes, k);
+  enqueue(std::move(bytes), due);
+}
+
+int dequeue() {
+  Run& r = queue.front();
+  int k = keybytes_next(r.keys, &r.at);
+  queued--;
+  if (r.at >= r.keys.size()) queue.pop_front();
+  return k;
+}
 bool insert_on = false;
 // A key kbd_wait took from the terminal to know one was there; the next
 // read returns it.
@@ -32,12 +60,17 @@ int held = 0;
 bool escape_armed = false;
 bool escape_given = false;
 
+// Set once the run's work is done: running out then ends it quietly.
+bool work_done = false;
+
 [[noreturn]] void ran_out() {
   std::fflush(stdout);
-  std::fputs("headless: key script ran out (waiting for a key without a time limit, none left)\n",
-             stderr);
+  if (work_done) std::exit(0);
+  std::fprintf(stderr, "%s: key script ran out (waiting for a key without a time limit, none left)\n",
+               program_invocation_short_name);
   if (escape_armed) {
-    std::fputs("headless: the program still waited after the closing Esc; the last screen:\n", stderr);
+    std::fprintf(stderr, "%s: the program still waited after the closing Esc; the last screen:\n",
+                 program_invocation_short_name);
     std::fputs(headless_text().c_str(), stderr);
   }
   std::exit(3);
@@ -67,9 +100,7 @@ int take(int timeout_ms) {
       }
       clk_sleep(static_cast<int>(wait));
     }
-    int k = queue.front().key;
-    queue.pop_front();
-    return k;
+    return dequeue();
   }
   if (timeout_ms < 0) return exhausted();
   clk_sleep(timeout_ms);  // headless: the clock moves on at once
@@ -100,7 +131,7 @@ int kbd_read(int timeout_ms) {
 void kbd_wait() {
   if (held) return;
   if (console_is_headless()) {
-    if (queue.empty()) queue.push_back({exhausted(), 0});
+    if (queue.empty()) enqueue(std::vector<int>{exhausted()}, 0);
     std::int64_t wait = queue.front().due - clk_ms();
     if (wait > 0) clk_sleep(static_cast<int>(wait));
     return;
@@ -112,16 +143,16 @@ void kbd_wait() {
 bool kbd_insert() { return insert_on; }
 void kbd_set_insert(bool on) { insert_on = on; }
 
-void headless_keys(const std::vector<int>& keys) {
-  for (int k : keys) queue.push_back({k, 0});
-}
-void headless_keys_after(int ms, const std::vector<int>& keys) {
-  std::int64_t at = clk_ms() + ms;
-  for (int k : keys) queue.push_back({k, at});
-}
+void headless_keys(const std::vector<int>& keys) { enqueue(keys, 0); }
+void headless_key_bytes(std::string&& keys) { enqueue(std::move(keys), 0); }
+void headless_keys_after(int ms, const std::vector<int>& keys) { enqueue(keys, clk_ms() + ms); }
 void headless_escape_at_end(bool on) {
   escape_armed = on;
   escape_given = false;
 }
-void headless_clear_keys() { queue.clear(); }
-int headless_pending() { return static_cast<int>(queue.size()); }
+void headless_clear_keys() {
+  queue.clear();
+  queued = 0;
+}
+void headless_work_done() { work_done = true; }
+int headless_pending() { return static_cast<int>(queued); }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/codeset.h"
 #include "platform/files_internal.h"
 
 namespace {
@@ -17,6 +18,8 @@ std::string temp_dir() {
 }
 
 }  // namespace
+
+std::string file_temp_dir() { return outside_to_cp866(temp_dir()) + "/"; }
 
 int file_temp() {
   std::string dir = temp_dir();

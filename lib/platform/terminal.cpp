@@ -284,16 +284,22 @@ void hide_cursor() {
 void draw_notice() {
   out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   cur_visible = false;
-  std::string text = "Нужен экран не меньше 80x20 (сейчас ";
-  text += std::to_string(term_cols) + "x" + std::to_string(term_rows) + ")";
-  int width = static_cast<int>(text.size());
-  int col = term_cols > width ? (term_cols - width) / 2 : 0;
-  out += "\x1b[";
-  put_num(term_rows / 2 + 1);
-  out += ';';
-  put_num(col + 1);
-  out += 'H';
-  out += cp866_to_outside(text);
+  std::string size = "Нужен экран не меньше 80x20 (сейчас ";
+  size += std::to_string(term_cols) + "x" + std::to_string(term_rows) + ")";
+  // Keys wait meanwhile; Ctrl+C still interrupts.
+  const std::string lines[] = {size, "Ctrl+C - выход"};
+  int row = term_rows / 2 + 1;
+  for (const std::string& text : lines) {
+    if (row > term_rows) break;
+    int width = static_cast<int>(text.size());
+    int col = term_cols > width ? (term_cols - width) / 2 : 0;
+    out += "\x1b[";
+    put_num(row++);
+    out += ';';
+    put_num(col + 1);
+    out += 'H';
+    out += cp866_to_outside(text);
+  }
   pos_row = pos_col = -1;
   cur_attr = -1;
   notice_on = true;

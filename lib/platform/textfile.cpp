@@ -1,5 +1,6 @@
 // Text-mode streams as DOS had them: CR LF line ends on disk, "\n" in
-// memory, Ctrl-Z as the end of the text.
+// memory, Ctrl-Z as the end of the text when nothing but line ends and
+// Ctrl-Z follow it (elsewhere it is data, as a table's field may hold it).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,7 @@ struct TextFile {
   std::int64_t base;   // file position of buf[0]
   std::size_t pos;     // next byte in buf
   std::size_t len;     // bytes in buf (reading)
+  std::int64_t data_until;  // reading: a Ctrl-Z before this offset is data
   std::size_t nulat;   // reading: the first NUL at or after pos, or len
   char* line;          // reading: a line that spans refills, put together
   std::size_t linecap;
@@ -46,6 +48,37 @@ bool flush(TextFile* f) {
 
 // Reading: makes sure a byte is in the buffer; false at the end of the
 // text or on an error.
+
+bool line_end_or_ctrl_z(unsigned char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+
+// Whether the Ctrl-Z at buf[z] ends the text: only line ends and Ctrl-Z
+// follow it to the end of the file. The first other byte found marks every
+// Ctrl-Z before it as data, so no byte is looked at twice.
+bool ctrl_z_ends(TextFile* f, std::size_t z) {
+  std::int64_t at = f->base + static_cast<std::int64_t>(z);
+  if (at < f->data_until) return false;
+  for (std::size_t i = z + 1; i < f->len; i++)
+    if (!line_end_or_ctrl_z(f->buf[i])) {
+      f->data_until = f->base + static_cast<std::int64_t>(i);
+      return false;
+    }
+  unsigned char more[4096];
+  for (std::int64_t from = f->base + static_cast<std::int64_t>(f->len);;) {
+    long n = file_read_at(f->fd, from, more, sizeof more);
+    if (n < 0) {
+      f->failed = true;
+      return true;
+    }
+    if (n == 0) return true;
+    for (long i = 0; i < n; i++)
+      if (!line_end_or_ctrl_z(more[i])) {
+        f->data_until = from + i;
+        return false;
+      }
+    from += n;
+  }
+}
+
 bool fill(TextFile* f) {
   if (f->pos < f->len) return true;
   if (f->at_end || f->failed) return false;
@@ -61,12 +94,19 @@ bool fill(TextFile* f) {
     return false;
   }
   f->len = static_cast<std::size_t>(n);
-  // Ctrl-Z: nothing from there on is text.
-  if (const void* z = std::memchr(f->buf, kCtrlZ, f->len)) {
-    f->len = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - f->buf);
-    f->at_end = true;
-    if (f->len == 0) return false;
+  // The buffer ends at a Ctrl-Z that ends the text; any other is data.
+  for (std::size_t i = 0; i < f->len;) {
+    const void* z = std::memchr(f->buf + i, kCtrlZ, f->len - i);
+    if (!z) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - f->buf);
+    if (ctrl_z_ends(f, at)) {
+      f->len = at;
+      f->at_end = true;
+      break;
+    }
+    i = at + 1;
   }
+  if (f->len == 0) return false;
   const void* nul = std::memchr(f->buf, 0, f->len);
   f->nulat = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - f->buf) : f->len;
   return true;
@@ -145,6 +185,7 @@ TextFile* text_fdopen(int fd, const char* mode) {
   f->at_end = false;
   f->base = 0;
   f->pos = f->len = f->nulat = 0;
+  f->data_until = 0;
   f->line = nullptr;
   f->linecap = 0;
   return f;
@@ -166,8 +207,8 @@ std::size_t text_getn(char* out, int size, TextFile* f) {
   std::size_t n = 0, limit = static_cast<std::size_t>(size) - 1;
   while (n < limit && fill(f)) {
     const unsigned char* p = f->buf + f->pos;
-    // The first line feed or carriage return (the buffer holds no Ctrl-Z):
-    // two scans of the library's memchr beat one loop over the bytes.
+    // The first line feed or carriage return (a Ctrl-Z that ends the text
+    // ends the buffer): two scans of the library's memchr beat one loop.
     std::size_t lim = std::min(f->len - f->pos, limit - n), k = lim;
     for (int c : {int('\n'), int('\r')})
       if (const void* at = std::memchr(p, c, k)) k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p);

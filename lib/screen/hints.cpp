@@ -1,7 +1,10 @@
 // Key hint lines: items "key - meaning" separated by ";", spread evenly
 // over the 80 columns, the key part in one colour and the rest in another.
+// A line longer than the row loses the blanks around its items first, and
+// only then the items that do not fit whole.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/video.h"
 #include "screen/dialogutil.h"
@@ -35,17 +38,40 @@ static void blank_row(int row) {
   vclear(row, 0, row, kScreenCols - 1);
 }
 
-// Lays the items out on the row, cut at its end. The text colour stays the
-// current one.
-static void layout(const char* text, int row) {
-  Marr items = nullptr;
-  int k = STRSPLIT(text, &items, ';');
-  if (k <= 0) {
-    M_AFREE(&items);
-    return;
+// The items of a line that is too long for the row: without the blanks
+// around each, so that single blanks part them, and only as many as then
+// fit whole.
+static std::vector<std::string> fitted(std::vector<std::string> items) {
+  std::vector<std::string> kept;
+  int used = -1;
+  for (std::string& s : items) {
+    std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    if (a == std::string::npos) continue;
+    s = s.substr(a, b - a + 1);
+    if (used + 1 + int(s.size()) > kScreenCols) break;
+    used += 1 + int(s.size());
+    kept.push_back(s);
   }
+  return kept;
+}
+
+// Lays the items out on the row, spread evenly; a line too long for it is
+// fitted first. The text colour stays the current one.
+static void layout(const char* text, int row) {
+  Marr split = nullptr;
+  int k = STRSPLIT(text, &split, ';');
+  std::vector<std::string> items;
+  for (int i = 1; i <= k; i++) items.emplace_back(item(split, i));
+  M_AFREE(&split);
   int n = 0;
-  for (int i = 1; i <= k; i++) n += int(std::strlen(item(items, i)));
+  for (const std::string& s : items) n += int(s.size());
+  if (n + k - 1 > kScreenCols) {
+    items = fitted(items);
+    k = int(items.size());
+    n = 0;
+    for (const std::string& s : items) n += int(s.size());
+  }
+  if (k <= 0) return;
   int gap = 1, col = 0;
   int free = kScreenCols - (n + (k - 1));
   if (free > 0) {
@@ -55,18 +81,15 @@ static void layout(const char* text, int row) {
   }
   std::string keys, texts;
   hint_colours(keys, texts);
-  for (int i = 1; i <= k; i++) {
-    const char* s = item(items, i);
-    const char* dash = std::strchr(s, '-');
-    int keylen = dash ? int(dash - s) : int(std::strlen(s));
-    std::string key(s, std::size_t(keylen));
+  for (const std::string& s : items) {
+    std::size_t dash = s.find('-');
+    std::size_t keylen = dash == std::string::npos ? s.size() : dash;
     setcolor(keys.c_str());
-    vprint_row(row, col, key.c_str());
+    vprint_row(row, col, s.substr(0, keylen).c_str());
     setcolor(texts.c_str());
-    vprint_row(row, col + keylen, s + keylen);
-    col += int(std::strlen(s)) + gap;
+    vprint_row(row, col + int(keylen), s.c_str() + keylen);
+    col += int(s.size()) + gap;
   }
-  M_AFREE(&items);
 }
 
 void hintline(const char* text, int row, int clear) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/codeset.h"
@@ -62,3 +63,17 @@ int Err_wait(const char* message, int code) {
     err_text(text);
   return 0;
 }
+
+namespace {
+
+std::string named(const char* message, const char* name) {
+  std::string text = message ? message : "";
+  if (name && *name) text += std::string(" ") + name;
+  return text;
+}
+
+}  // namespace
+
+void Err_stopname(const char* message, const char* name, int code) { Err_stop(named(message, name).c_str(), code); }
+
+int Err_waitname(const char* message, const char* name, int code) { return Err_wait(named(message, name).c_str(), code); }

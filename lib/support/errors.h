@@ -25,3 +25,8 @@ struct ErrScreen {
   void (*report)(const char* text);
 };
 extern ErrScreen Err_screen;
+
+// The two exits for a message about a file: the message, a blank and the
+// file's name, so that the user knows which file it was.
+[[noreturn]] void Err_stopname(const char* message, const char* name, int code);
+int Err_waitname(const char* message, const char* name, int code);

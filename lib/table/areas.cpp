@@ -56,7 +56,10 @@ void dbf_basename(const char* name, Dstr* out) {
   std::size_t last = 0;
   for (std::size_t i = 0; name[i]; i++)
     if (name[i] == '/' || name[i] == '\\') last = i + 1;
-  const char* dot = std::strchr(name + last, '.');
+  // A leading "." belongs to the name (.hidden.dbf is .hidden).
+  std::size_t from = last;
+  while (name[from] == '.') from++;
+  const char* dot = std::strchr(name + from, '.');
   std::size_t n = dot ? static_cast<std::size_t>(dot - name) : std::strlen(name);
   STRSIM(out, static_cast<int>(n) + 1, 0);
   std::memcpy(*out, name, n);

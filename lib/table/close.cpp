@@ -80,7 +80,7 @@ void stamp_header(WorkArea* a, int fd) {
   unsigned char raw[32];
   long got = -1;
   if (file_seek(fd, 0, 0) == 0) got = file_read(fd, raw, 32);
-  if (got != 32) Err_stop("Dbf_close - Ошибка в заголовке...", got < 0 ? file_error() : EINVAL);
+  if (got != 32) Err_stopname("Dbf_close - Ошибка в заголовке...", a->filename, got < 0 ? file_error() : EINVAL);
   // Only a change through the area rewrites the header; a table opened
   // read-only has had none (the first write ends the run).
   if (a->modified && !a->readonly) {
@@ -152,7 +152,7 @@ int Dbf_close(const char* name) {
   int fd = Curhandle;
   Dbfbulk(0);
   stamp_header(a, fd);
-  if (file_close(fd) != 0) Err_stop("Dbf_close - Ошибка закрытия файла...", file_error());
+  if (file_close(fd) != 0) Err_stopname("Dbf_close - Ошибка закрытия файла...", a->filename, file_error());
   Curslot->handle = Curhandle = -1;
   dbf_closeindexes();
   release(a);

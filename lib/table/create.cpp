@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kMaxFields = (65535 - 34) / 32;  // the header length is 16-bit
+constexpr std::uint8_t kCodePage866 = 0x26;
 
 [[noreturn]] void bad_description() { Err_stop("Dbf_creat - Ошибка в описании полей!", 4); }
 
@@ -96,6 +97,9 @@ unsigned char* new_table(const char* description, std::size_t* size) {
   h.minute = static_cast<std::uint8_t>(now.minute);
   h.second = static_cast<std::uint8_t>(now.second);
   h.second2 = static_cast<std::uint8_t>(now.hour);  // the third time byte holds the hour
+  // Byte 29, the code page mark: 0x26 is code page 866, so that readers
+  // that go by it show the text right without being told.
+  h.rest[29 - 15] = kCodePage866;
   dbfhdr_encode(&h, buf);
   buf[*size - 3] = 0x0D;
   buf[*size - 2] = 0x00;
@@ -116,9 +120,9 @@ void create_beside(const char* table, const char* description, std::string* temp
   int err = file_error();
   if (fd >= 0 && file_close(fd) != 0 && ok) ok = false, err = file_error();
   if (!ok && fd >= 0) file_discard(temp->c_str());
-  STRFREE(&file);
   mem_free(buf);
-  if (!ok) Err_stop("Db_create - Ошибка создания файла !", err);
+  if (!ok) Err_stopname("Db_create - Ошибка создания файла !", file, err);
+  STRFREE(&file);
 }
 
 }  // namespace
@@ -132,8 +136,8 @@ int Dbf_creat(const char* table, const char* description) {
   // An existing table gives way only to a whole new one.
   bool ok = file_rename_over(temp.c_str(), file) == 0;
   int err = file_error();
+  if (!ok) Err_stopname("Db_create - Ошибка создания файла !", file, err);
   STRFREE(&file);
-  if (!ok) Err_stop("Db_create - Ошибка создания файла !", err);
   return 0;
 }
 

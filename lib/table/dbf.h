@@ -128,7 +128,8 @@ extern std::int64_t Curlen;
 extern unsigned char Dbfstamp[7];
 
 // A file name up to the first "." of its last path component ("\" and "/"
-// both separate components): ../data/x.dbf gives ../data/x. Every name the
+// both separate components): ../data/x.dbf gives ../data/x. Dots that
+// begin the component belong to the name: .x.dbf gives .x. Every name the
 // system derives (".dbf", ".ntx", ".txt") starts from this.
 void dbf_basename(const char* name, Dstr* out);
 
@@ -307,6 +308,12 @@ void Dbfpack();
 // Filters and scopes.
 int Dbffilter(const char* text);
 int Dbfvisible();
+// Checks a filter text against the current table: 0 when every condition
+// has an operator and names RECNO or a field; otherwise 1 (a condition
+// without an operator) or 2 (a name that is neither), with the condition,
+// or its name, in *what. A filter for the application's routine ("*")
+// passes.
+int Dbffiltercheck(const char* text, Dstr* what);
 int Dbfscope(const char* text);
 int Dbfscopekey(const char* low, const char* high);
 int Dbfinscope(const char* key);

@@ -26,13 +26,15 @@ constexpr long kMaxWindow = 1L << 24;
 const char kBadHeader[] = "Dbfuse - Ошибка в заголовке...";
 
 // A header that cannot hold a table: there is no system error behind it.
-[[noreturn]] void bad_header(int err = 0) { Err_stop(kBadHeader, err ? err : EINVAL); }
+[[noreturn]] void bad_header(const WorkArea* a, int err = 0) {
+  Err_stopname(kBadHeader, a->filename, err ? err : EINVAL);
+}
 
 // Reads exactly n bytes at the current position, or ends the run.
-void read_exact(int fd, void* buf, std::size_t n) {
+void read_exact(const WorkArea* a, int fd, void* buf, std::size_t n) {
   long got = file_read(fd, buf, n);
-  if (got < 0) bad_header(file_error());
-  if (static_cast<std::size_t>(got) != n) bad_header();
+  if (got < 0) bad_header(a, file_error());
+  if (static_cast<std::size_t>(got) != n) bad_header(a);
 }
 
 // A fresh slot for the new area: the static first one when nothing is
@@ -66,18 +68,18 @@ bool only_padding(const unsigned char* p, const unsigned char* end) {
 // boundary before it, followed only by zero padding.
 void read_fields(WorkArea* a, int fd) {
   const DbfHeader& h = a->header;
-  if (h.reclen == 0 || h.hdrlen < 64) bad_header();
+  if (h.reclen == 0 || h.hdrlen < 64) bad_header(a);
   int n = h.hdrlen / 32 - 1;
   std::size_t bytes = static_cast<std::size_t>(h.hdrlen) - 32;
   unsigned char* d = static_cast<unsigned char*>(mem_alloc(bytes, "Dbfuse-Field:"));
-  read_exact(fd, d, bytes);
+  read_exact(a, fd, d, bytes);
   bool early = false;
   for (int i = 0; i < n; i++) {
     const unsigned char* p = d + 32 * i;
     if (p[0] != 0x0D) continue;
     if (i == 0 || !only_padding(p + 1, d + bytes)) {
       mem_free(d);
-      bad_header();
+      bad_header(a);
     }
     n = i;
     early = true;
@@ -88,7 +90,7 @@ void read_fields(WorkArea* a, int fd) {
   // record.
   if (!early && (h.hdrlen < 32 + 32 * n + 1 || d[32 * n] != 0x0D)) {
     mem_free(d);
-    bad_header();
+    bad_header(a);
   }
 
   a->nfields = n;
@@ -100,7 +102,7 @@ void read_fields(WorkArea* a, int fd) {
     FieldDesc& f = a->fields[i];
     if (!std::memchr(p + 18, 0, 14)) {
       mem_free(d);
-      bad_header();
+      bad_header(a);
     }
     std::memcpy(f.name, p, 11);
     f.type = static_cast<char>(p[11]);
@@ -117,7 +119,7 @@ void read_fields(WorkArea* a, int fd) {
     offset += f.length;
     if (offset > h.reclen) {
       mem_free(d);
-      bad_header();
+      bad_header(a);
     }
   }
   mem_free(d);
@@ -129,7 +131,7 @@ void read_fields(WorkArea* a, int fd) {
 // is a header without records.
 std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
   std::int64_t size = file_size(fd);
-  if (size < 0) bad_header(file_error());
+  if (size < 0) bad_header(a, file_error());
   std::int64_t hdr = a->header.hdrlen;
   *noeof = true;
   if (size <= hdr) return hdr + 1;
@@ -138,7 +140,7 @@ std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
     return size;
   }
   unsigned char last = 0;
-  if (file_seek(fd, size - 1, 0) < 0 || file_read(fd, &last, 1) != 1) bad_header(file_error());
+  if (file_seek(fd, size - 1, 0) < 0 || file_read(fd, &last, 1) != 1) bad_header(a, file_error());
   *noeof = last != 0x1A;
   return *noeof ? size + 1 : size;
 }
@@ -148,7 +150,7 @@ std::int64_t counted_length(const WorkArea* a, int fd, bool* noeof) {
 // A file not open yet first gets a pending operation finished.
 DbfFile* shared_file(WorkArea* a, int fd) {
   FileId id;
-  if (file_id(fd, &id) != 0) bad_header(file_error());
+  if (file_id(fd, &id) != 0) bad_header(a, file_error());
   if (DbfFile* f = dbf_file_find(id)) return f;
   if (jnl_open(a, fd)) {
     // Changed: closing stamps it anew, and until then no index of it
@@ -181,7 +183,7 @@ const char* open_area(const char* table, const char* ntxlist, const char* keylis
   if (readonly) a->openerr = reading || !file_error() ? EACCES : file_error();
 
   unsigned char raw[32];
-  read_exact(fd, raw, 32);
+  read_exact(a, fd, raw, 32);
   dbfhdr_decode(raw, &a->header);
   read_fields(a, fd);
   dbf_stamp(raw);

@@ -80,25 +80,33 @@ int field_index(const WorkArea* a, const char* name) {
 }
 
 // The operator is the first of "!=", "=", ">", ">=", "<", "<=", "{" found
-// scanning from the start; the name is what precedes it, the value what
-// follows it.
+// scanning from the start: its place in s, its kind and length (kNone and
+// the end of s when there is none).
+std::size_t find_op(const char* s, int* op, std::size_t* oplen) {
+  std::size_t j = 0;
+  *op = kNone;
+  *oplen = 0;
+  for (; s[j]; j++) {
+    char ch = s[j], next = s[j + 1];
+    if (ch == '!' && next == '=') *op = kNe, *oplen = 2;
+    else if (ch == '=') *op = kEq, *oplen = 1;
+    else if (ch == '>') *op = next == '=' ? kGe : kGt, *oplen = next == '=' ? 2 : 1;
+    else if (ch == '<') *op = next == '=' ? kLe : kLt, *oplen = next == '=' ? 2 : 1;
+    else if (ch == '{') *op = kIn, *oplen = 1;
+    if (*op != kNone) break;
+  }
+  return j;
+}
+
+// The name is what precedes the operator, the value what follows it.
 void parse(const WorkArea* a, const char* text, DbfCond* c) {
   Dstr s = nullptr;
   STRCPY(&s, text);
   ALLTRIM(s);
-  std::size_t j = 0, oplen = 0;
-  c->op = kNone;
-  for (; s[j] && c->op == kNone; j++) {
-    char ch = s[j], next = s[j + 1];
-    if (ch == '!' && next == '=') c->op = kNe, oplen = 2;
-    else if (ch == '=') c->op = kEq, oplen = 1;
-    else if (ch == '>') c->op = next == '=' ? (oplen = 2, kGe) : (oplen = 1, kGt);
-    else if (ch == '<') c->op = next == '=' ? (oplen = 2, kLe) : (oplen = 1, kLt);
-    else if (ch == '{') c->op = kIn, oplen = 1;
-  }
+  std::size_t oplen;
+  std::size_t j = find_op(s, &c->op, &oplen);
   c->field = kNoName;
   if (c->op != kNone) {
-    j--;  // the loop stepped past the operator's first character
     STRCPY(&c->value, s + j + oplen);
     s[j] = '\0';
     c->field = field_index(a, s);
@@ -206,4 +214,34 @@ int Dbfvisible() {
     if (ok) return 1;
   }
   return 0;
+}
+
+int Dbffiltercheck(const char* text, Dstr* what) {
+  const WorkArea* a = Curarea;
+  if (!a || !text || !*text || text[0] == '*') return 0;
+  Marr groups = nullptr, conds = nullptr;
+  int fault = 0;
+  int ng = STRSPLIT(text, &groups, '|');
+  for (int g = 1; g <= ng && !fault; g++) {
+    int n = STRSPLIT(groups[g], &conds, '&');
+    for (int i = 1; i <= n && !fault; i++) {
+      DbfCond c{};
+      parse(a, conds[i], &c);
+      if (c.op == kNone) {
+        fault = 1;
+        STRCPY(what, conds[i]);
+        ALLTRIM(*what);
+      } else if (c.field == kNoName) {
+        fault = 2;
+        STRCPY(what, conds[i]);
+        ALLTRIM(*what);
+        int op;
+        std::size_t oplen;
+        (*what)[find_op(*what, &op, &oplen)] = '\0';
+      }
+      STRFREE(&c.value);
+    }
+  }
+  M_AFREEV(&groups, &conds, nullptr);
+  return fault;
 }

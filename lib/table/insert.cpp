@@ -118,7 +118,7 @@ void Dbfinsert(std::int32_t n) {
   char* last = a->rabuf;
   bool ok = false;
   if (long got = file_read_at(Curhandle, dbf_recpos(a, count), last, static_cast<std::size_t>(reclen)); got != reclen) {
-    Err_wait("Dbfinsert - Ошибка чтения файла...", static_cast<int>(got < 0 ? got : -1));
+    Err_waitname("Dbfinsert - Ошибка чтения файла...", a->filename, static_cast<int>(got < 0 ? got : -1));
     jnl_end(j);
   } else {
     last[reclen] = 0x1A;

@@ -18,7 +18,9 @@ namespace {
 }  // namespace
 
 [[noreturn]] void dbf_write_failed(const char* who, int err) {
-  fail(who, " - Ошибка записи файла...", err);
+  Dstr msg = nullptr;
+  STRCPYV(&msg, who, " - Ошибка записи файла...", nullptr);
+  Err_stopname(msg, Curarea ? Curarea->filename : nullptr, err);
 }
 
 void dbf_need_write() {

@@ -30,7 +30,7 @@ bool fill_window(WorkArea* a, std::int32_t n) {
   long got = file_read_at(Curhandle, dbf_recpos(a, first), a->rabuf, static_cast<std::size_t>(want));
   if (got < 0) {
     dbf_rareset(a);
-    Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));
+    Err_waitname("Dbfread - Ошибка чтения файла...", a->filename, static_cast<int>(got));
     return false;
   }
   a->rafirst = first;
@@ -38,7 +38,7 @@ bool fill_window(WorkArea* a, std::int32_t n) {
   a->raplain = 0;
   // A file cut short by someone else: the record is not there.
   if (std::int64_t(n - first + 1) * reclen > got) {
-    Err_wait("Dbfread - Ошибка чтения файла...", static_cast<int>(got));
+    Err_waitname("Dbfread - Ошибка чтения файла...", a->filename, static_cast<int>(got));
     return false;
   }
   if (!a->filter && !Curslot->first) {

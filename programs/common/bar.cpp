@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "screen/dialogs.h"
 #include "screen/screen.h"
@@ -40,10 +41,12 @@ void bar_restart(Bar* bar) {
   bar->drawn = 0;
 }
 
-void closing_message(const char* verb, long count) {
+void closing_message(const char* verb, long count, const char* note) {
   char text[96];
   std::snprintf(text, sizeof text, "Сделано !; %s %07ld записей.", verb, count);
-  SavedBlock box = msgbox(text, "Б/С+,Ж/С+", 0, -1, -1);
+  std::string shown = text;
+  if (note && *note) shown = shown + ";" + note;
+  SavedBlock box = msgbox(shown.c_str(), "Б/С+,Ж/С+", 0, -1, -1);
   anykey(23);
   mem_free(box);  // the caller restores the whole screen
 }

@@ -20,5 +20,5 @@ void bar_full(Bar* bar);
 void bar_restart(Bar* bar);
 
 // The message box at the end of a transfer: "Сделано !", the verb and the
-// count of records; it waits for a key.
-void closing_message(const char* verb, long count);
+// count of records, and a notice when one is given; it waits for a key.
+void closing_message(const char* verb, long count, const char* note = nullptr);

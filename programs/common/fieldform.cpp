@@ -1,11 +1,15 @@
 #include "common/fieldform.h"
 
+#include <cstring>
+
 #include "common/session.h"
+#include "index/ntx.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "support/dstr.h"
 #include "support/edition.h"
 #include "support/errors.h"
+#include "table/dbf.h"
 
 std::string default_form_text() {
   // The export's numbers are wider, and its heading says so.
@@ -61,6 +65,21 @@ void write_default_form(const char* name) {
     STRCPYV(&msg, program_name(), " - Ошибка создания файла ", name, nullptr);
     Err_stop(msg, err);
   }
+}
+
+void drop_empty_rows(const char* table) {
+  Dbfuse(table, nullptr, nullptr, 0);
+  bool any = false;
+  for (Ntxtop(); !Dbfeof(); Ntxskip(1)) {
+    const char* name = Getfld("Fname", 0);
+    bool blank = name[std::strspn(name, " ")] == '\0';
+    if (blank && row_int(Getfld("Flen", 0)) == 0 && row_int(Getfld("Fptr", 0)) == 0) {
+      Dbfdel();
+      any = true;
+    }
+  }
+  if (any) Dbfpack();
+  Dbf_close(nullptr);
 }
 
 long row_int(const char* text) {

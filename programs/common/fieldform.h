@@ -16,6 +16,11 @@ void write_default_form(const char* name);
 // scripted run whose form file gives no form is refused, naming the file.
 int run_field_form(const char* formstring, const char* formfile);
 
+// Deletes the wholly empty rows of an accepted field list (name, width
+// and decimals blank or zero, whatever the type holds: the preset of a
+// new row) and packs the table when there were any.
+void drop_empty_rows(const char* table);
+
 // The integer value of a number field of the description (FLEN, FPTR):
 // blanks, a sign, digits; anything else ends it. Not limited to 16 bits.
 long row_int(const char* text);

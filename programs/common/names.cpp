@@ -1,7 +1,10 @@
 #include "common/names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -46,6 +49,16 @@ bool same_file(const std::string& a, const std::string& b) {
   std::string da = real_dir(pa), db = real_dir(pb);
   return !da.empty() && da == db &&
          STRICMPB(a.c_str() + last_component(a), b.c_str() + last_component(b)) == 0;
+}
+
+void check_can_create(const std::string& target) {
+  std::string path = dos_path(target.c_str());
+  std::size_t p = path.find_last_of('/');
+  std::string dir = p == std::string::npos ? "." : p == 0 ? "/" : path.substr(0, p);
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+  int err = errno;
+  std::string msg = std::string(program_name()) + " - Ошибка создания файла " + target;
+  Err_stop(msg.c_str(), err);
 }
 
 namespace {

@@ -12,6 +12,10 @@ std::string derived_name(const std::string& arg, const char* ext);
 // only in letter case.
 bool same_file(const std::string& a, const std::string& b);
 
+// Ends the run (fatal exit, "<program> - Ошибка создания файла <target>"
+// and the system's code) when no file can be made in target's directory.
+void check_can_create(const std::string& target);
+
 // Renames from to to, replacing to (file_rename_over); the fatal exit with
 // the system's code when that fails.
 void rename_over(const std::string& from, const std::string& to);

@@ -25,13 +25,10 @@ std::string trimmed(const char* s) {
 
 }  // namespace
 
-bool read_description(InDescription* d) {
+void read_description(InDescription* d) {
   Dbfuse("opsdbf.dbf", nullptr, nullptr, 0);
-  if (Dbfreccount() == 0) {
-    Dbf_close(nullptr);
-    return false;
-  }
   long record = 1;  // the deletion flag
+  std::vector<std::pair<std::string, std::size_t>> names;  // field names and their rows
   for (Ntxtop(); !Dbfeof(); Ntxskip(1)) {
     std::size_t row = d->rows.size() + 1;
     std::string name = trimmed(Getfld("Fname", 0));
@@ -49,13 +46,24 @@ bool read_description(InDescription* d) {
       if (name.empty()) bad_row(row, "нет имени поля");
       if (name.find_first_of(",; ") != std::string::npos)
         bad_row(row, "имя поля содержит \",\", \";\" или пробел");
+      for (const auto& [other, at] : names)
+        if (STRICMPB(other.c_str(), name.c_str()) == 0) {
+          Dbf_close(nullptr);
+          refuse("строки " + std::to_string(at) + " и " + std::to_string(row) + " описания: два поля с именем " + name);
+        }
+      names.emplace_back(name, row);
       const char* type = Getfld("Ftyp", 0);
       if (width < 1) bad_row(row, "ширина поля меньше 1");
       if (type[0] == 'N' && width > kMaxNumeric) bad_row(row, "ширина числового поля больше 255");
+      const char* dec = Getfld("Fptr", 0);
+      long decimals = row_int(dec);
+      if (type[0] == 'N' && (decimals < 0 || (decimals > 0 && decimals >= width)))
+        bad_row(row, "в числовом поле ширины " + std::to_string(width) + " не может быть " +
+                         std::to_string(decimals) + " знаков после точки");
+      if (type[0] == 'C' && width > 255) d->wide.push_back(name);
       record += width;
       if (record > kMaxRecord) bad_row(row, "длина записи больше 65535");
       d->fields += name + ",," + type + "," + len;
-      const char* dec = Getfld("Fptr", 0);
       if (!ISZERO(dec)) d->fields += "," + trimmed(dec);
       d->fields += ";";
     }
@@ -63,5 +71,6 @@ bool read_description(InDescription* d) {
     d->rows.push_back(r);
   }
   Dbf_close(nullptr);
-  return true;
+  if (d->rows.empty()) refuse("описание opsdbf.dbf пусто: загружать нечего");
+  if (names.empty()) refuse("в описании opsdbf.dbf нет ни одного поля: загружать нечего");
 }

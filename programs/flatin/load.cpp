@@ -9,6 +9,7 @@
 #include "common/bar.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/textcode.h"
 #include "flatin/flatin.h"
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -20,9 +21,6 @@
 #include "table/dbf.h"
 
 namespace {
-
-// The widest numeric field a table holds.
-constexpr std::size_t kMaxNumber = 255;
 
 [[noreturn]] void failed(const char* what, const std::string& name, int err) {
   std::string msg = std::string("flatin - ") + what + name;
@@ -41,6 +39,7 @@ struct Cut {
   std::size_t at;          // in the record
   bool numeric;
   int decimals;
+  int field;               // its number
 };
 
 // The cuts of the rows (filler and text-less rows take none; a text-less
@@ -60,17 +59,19 @@ std::vector<Cut> plan(const InDescription& d) {
     int field = static_cast<int>(i) + 1 + shift;
     Getfld(nullptr, field);
     cuts.push_back({static_cast<std::size_t>(pos), fldlen, static_cast<std::size_t>(Fldoffset(field)),
-                    fldtype == 'N', flddec});
+                    fldtype == 'N', flddec, field});
     pos += fldlen;
   }
   return cuts;
 }
 
-// Cuts a line (len bytes) into the fields of the record rec, which is
-// blank: each field's text is the line's bytes from its column for its
-// width (fewer at the line's end, none past it, and none from a NUL on); a
-// numeric one fitted to its field.
-void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, bool nul, char* rec) {
+// Cuts line number lineno (len bytes) into the fields of the record rec,
+// which is blank: each field's text is the line's bytes from its column
+// for its width (fewer at the line's end, none past it, and none from a
+// NUL on); a numeric one fitted to its field, and the load ended when it
+// holds no number.
+void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, bool nul, char* rec, long lineno,
+              const std::string& textname) {
   for (const Cut& c : cuts) {
     std::size_t n = c.pos < len ? std::min(c.width, len - c.pos) : 0;
     const char* text = line + (c.pos < len ? c.pos : len);
@@ -78,9 +79,8 @@ void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, b
       if (const void* z = std::memchr(text, 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - text);
     char* to = rec + c.at;
     if (c.numeric) {
-      // A number wider than its field keeps its first digits, as any text
-      // too long for its field does.
-      fit_number(text, n, static_cast<int>(c.width), c.decimals, to);
+      if (!fit_number(text, n, static_cast<int>(c.width), c.decimals, to))
+        not_a_number(std::string(text, n), lineno, c.field, textname);
     } else {
       copy_bytes(to, text, n);  // the record is blank already
     }
@@ -141,6 +141,7 @@ bool fit_plain(const char* text, std::size_t len, int width, int decimals, char*
 
 bool fit_number(const char* text, std::size_t len, int width, int decimals, char* out) {
   if (fit_plain(text, len, width, decimals, out)) return true;
+  if (!numeric_text(text, len)) return false;
   // Normalised: a leading "-" stays; the "0", "+" and blanks after it go;
   // with a "." in it, trailing zeros and then a trailing "." go; then the
   // blanks at its end. What is left is the sign and the body [i, e).
@@ -180,11 +181,17 @@ bool fit_number(const char* text, std::size_t len, int width, int decimals, char
   const std::size_t fraction = point < e ? std::min(e - point - 1, dec) : 0;
   const std::size_t m = minus + ints + (dec ? 1 + dec : 0);
   const std::size_t w = static_cast<std::size_t>(width);
-  char wide[2 * kMaxNumber + 4];
-  char* to = m > w ? wide : out + (w - m);
-  if (m < w) fill_bytes(out, ' ', w - m);
-  if (m > sizeof wide) return false;  // no field is that wide
-  char* p = to;
+  if (m > w) {
+    // A number wider than its field keeps its first characters, as any
+    // text too long for its field does.
+    std::string t = minus ? "-" : "";
+    t.append(text + i, ints);
+    if (dec) t.append(1, '.').append(text + point + 1, fraction).append(dec - fraction, '0');
+    copy_bytes(out, t.data(), w);
+    return true;
+  }
+  fill_bytes(out, ' ', w - m);
+  char* p = out + (w - m);
   if (minus) *p++ = '-';
   copy_bytes(p, text + i, ints);
   p += ints;
@@ -193,9 +200,7 @@ bool fit_number(const char* text, std::size_t len, int width, int decimals, char
     copy_bytes(p, text + point + 1, fraction);
     fill_bytes(p + fraction, '0', dec - fraction);
   }
-  if (m <= w) return true;
-  copy_bytes(out, wide, w);
-  return false;
+  return true;
 }
 
 long load(const InDescription& d, const std::string& textname, const std::string& table) {
@@ -220,18 +225,25 @@ long load(const InDescription& d, const std::string& textname, const std::string
   std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
   bar.scale = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
 
-  // A line is taken up to the described width and 31 characters more;
-  // the rest of a longer one is dropped.
+  // A line is taken up to the described width and 31 characters more
+  // (as many bytes as those may take in the text's character set); the
+  // rest of a longer one is dropped.
   const std::size_t most = static_cast<std::size_t>(d.width) + 31;
+  const std::size_t bytes = static_cast<std::size_t>(text_bytes(static_cast<long>(most)));
   std::vector<Cut> cuts = plan(d);
   const std::size_t reclen = static_cast<std::size_t>(Dbfreclen());
   long count = 0;
-  std::size_t len;
+  std::size_t got;
   bool nul;
-  while (const char* line = text_line(in, most, &len, &nul)) {
+  while (const char* line = text_line(in, bytes, &got, &nul)) {
+    long len = static_cast<long>(got);
+    if (text_recode()) {
+      line_in(&line, &len, most, got == bytes, count + 1, textname);
+      nul = std::memchr(line, 0, static_cast<std::size_t>(len)) != nullptr;
+    }
     char* rec = Dbfnewrec();  // made in place among the appends
     fill_bytes(rec, ' ', reclen);
-    cut_line(cuts, line, len, nul, rec);
+    cut_line(cuts, line, static_cast<std::size_t>(len), nul, rec, count + 1, textname);
     Dbfappendrec(rec);
     bar_show(&bar, ++count);
   }

@@ -57,34 +57,58 @@ std::vector<OutRow> read_description() {
     OutRow r;
     r.name = trimmed(Getfld("Fname", 0));
     r.omitted = !r.name.empty() && r.name[0] == '&';
-    r.filler = r.name.empty() ? row_int(Getfld("Flen", 0)) : 0;
+    if (r.omitted) r.name.erase(0, 1);
+    r.filler = r.name.empty() && !r.omitted ? row_int(Getfld("Flen", 0)) : 0;
     rows.push_back(r);
   }
   Dbf_close(nullptr);
   return rows;
 }
 
+namespace {
+
+// The source field (from 1) a row names, 0 when the table has none of
+// that name or the row names none.
+int named_field(const OutRow& r, const SourceFields& src) {
+  if (r.name.empty()) return 0;
+  for (int f = 1; f <= src.count(); f++)
+    if (STRICMPB(r.name.c_str(), src.s->names[f]) == 0) return f;
+  return 0;
+}
+
+// True when every data and omitted row names a field of the table: then
+// the list is the table's own, and each row takes its field by name.
+bool names_own_fields(const std::vector<OutRow>& rows, const SourceFields& src) {
+  for (const OutRow& r : rows)
+    if (!r.filler && named_field(r, src) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string description_mismatch(const std::vector<OutRow>& rows, const std::string& table) {
   SourceFields src(table);
-  int field = 0;
-  for (const OutRow& r : rows) {
-    if (r.filler) continue;
-    field++;
-    if (r.omitted || r.name.empty()) continue;
-    if (field > src.count() || STRICMPB(r.name.c_str(), src.s->names[field]) != 0)
+  for (const OutRow& r : rows)
+    if (!r.filler && !r.name.empty() && named_field(r, src) == 0)
       return "Описание flatout.dbf - не от этой таблицы; удалите его, чтобы начать заново";
-  }
   return {};
 }
 
-std::string description_fault(const std::vector<OutRow>& rows, int nfields) {
-  int fields = 0;
-  for (std::size_t i = 0; i < rows.size(); i++) {
-    if (rows[i].filler < 0)
-      return "строка " + std::to_string(i + 1) + " описания: отрицательная ширина заполнителя";
-    if (rows[i].filler == 0) fields++;
+std::string take_fields(std::vector<OutRow>* rows, const std::string& table) {
+  for (std::size_t i = 0; i < rows->size(); i++)
+    if ((*rows)[i].filler < 0)
+      return "строка " + std::to_string(i + 1) + " описания: отрицательная ширина заполнителя; исправьте её в форме";
+  SourceFields src(table);
+  if (names_own_fields(*rows, src)) {
+    for (OutRow& r : *rows)
+      if (!r.filler) r.field = named_field(r, src);
+    return {};
   }
-  if (fields > nfields)
-    return "в описании " + std::to_string(fields) + " полей, а в таблице " + std::to_string(nfields);
+  int field = 0;
+  for (OutRow& r : *rows)
+    if (!r.filler) r.field = ++field;
+  if (field > src.count())
+    return "в описании " + std::to_string(field) + " полей, а в таблице " + std::to_string(src.count()) +
+           ". Удалите flatout.dbf, чтобы начать с полей самой таблицы";
   return {};
 }

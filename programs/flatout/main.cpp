@@ -21,13 +21,6 @@ const char kUsage[] =
     "\nflatout: Выгрузка .DBF в линейный файл"
     "\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]";
 
-int source_fields(const std::string& table) {
-  Dbfuse_readonly(table.c_str(), nullptr, nullptr, 1);
-  int n = Fldcount();
-  Dbf_close(nullptr);
-  return n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +32,7 @@ int main(int argc, char** argv) {
   std::string textname = derived_name(table, ".txt");
 
   session_screen();
+  check_arguments(table, key, filter, textname);
   SavedBlock screen = saves(0, 0, 24, 79);
   if (!file_exists("flatout.dbf")) make_description(table);
   write_default_form("flatout.opf");
@@ -49,19 +43,17 @@ int main(int argc, char** argv) {
     rests(screen);
     return no_transfer();
   }
+  drop_empty_rows("flatout.dbf");
   std::vector<OutRow> rows = read_description();
-  if (rows.empty()) {
-    rests(screen);
-    return no_transfer();
-  }
-  std::string fault = description_fault(rows, source_fields(table));
-  if (!fault.empty())
-    refuse(fault + ". Удалите flatout.dbf, чтобы начать с полей самой таблицы.");
+  if (rows.empty()) refuse("описание flatout.dbf пусто: выгружать нечего");
+  std::string fault = take_fields(&rows, table);
+  if (!fault.empty()) refuse(fault);
 
   setcolor("Б/Ч");
   vclear(0, 0, 24, 79);
   open_source(table, key, filter);
   long count = unload(rows, textname);
+  transfer_done();
 
   closing_message("Выгружено", count);
   rests(screen);

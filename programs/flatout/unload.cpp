@@ -9,6 +9,7 @@
 #include "common/bar.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "common/textcode.h"
 #include "flatout/flatout.h"
 #include "index/ntx.h"
 #include "platform/charset.h"
@@ -45,7 +46,7 @@ std::string make_private_index() {
   const char* dir = std::getenv("TMPDIR");
   std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/flatout-XXXXXX.ntx";
   int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) Err_stop("flatout - Ошибка создания временного индекса", errno);
+  if (fd < 0) Err_stopname("flatout - Ошибка создания временного индекса", utf8_to_cp866(tmpl).c_str(), errno);
   close(fd);
   return utf8_to_cp866(tmpl);
 }
@@ -58,17 +59,14 @@ struct Piece {
 
 std::vector<Piece> plan(const std::vector<OutRow>& rows) {
   std::vector<Piece> pieces;
-  int shift = 0;
-  for (std::size_t i = 0; i < rows.size(); i++) {
-    const OutRow& r = rows[i];
+  for (const OutRow& r : rows) {
     if (r.filler) {
-      shift--;
       if (!pieces.empty() && pieces.back().field == 0)
         pieces.back().blanks += r.filler;
       else
         pieces.push_back({r.filler, 0});
     } else if (!r.omitted) {
-      pieces.push_back({0, static_cast<int>(i) + 1 + shift});
+      pieces.push_back({0, r.field});
     }
   }
   return pieces;
@@ -183,7 +181,8 @@ bool has_line_feed(const char* s, std::size_t n) {
 // The text stream the lines go to. Lines are made in place in the
 // stream's buffer, as many as its free part holds before they are handed
 // over; a line feed inside a field goes through the stream's own write,
-// which turns it into a line end as it does every other one.
+// which turns it into a line end as it does every other one, and so do
+// the lines of a text in another character set, converted on the way.
 struct Lines {
   TextFile* out;
   const std::string& textname;
@@ -202,27 +201,32 @@ struct Lines {
     room = used = 0;
   }
 
-  void put(const Layout& l, const char* rec) {
+  void put(const Layout& l, const char* rec, long recno) {
     const std::size_t n = l.width + 2;
-    if (room - used < n + kSlack) [[unlikely]] {
-      hand_over();
-      at = text_reserve(out, n + kSlack, &room);
-    }
-    if (at) [[likely]] {
-      if (!has_line_feed(rec + l.first, l.last - l.first)) [[likely]] {
+    if (!text_recode()) [[likely]] {
+      if (room - used < n + kSlack) [[unlikely]] {
+        hand_over();
+        at = text_reserve(out, n + kSlack, &room);
+      }
+      if (at && !has_line_feed(rec + l.first, l.last - l.first)) [[likely]] {
         char* end = make_line(l, rec, at + used);
         end[0] = '\r';
         end[1] = '\n';
         used += n;
         return;
       }
-      hand_over();
     }
+    // The line through the stream's own write, in the text's character
+    // set when it is another.
+    hand_over();
     spare.resize(l.width + 1 + kSlack);
     make_line(l, rec, spare.data());
     spare[l.width] = '\n';
-    if (!text_write(out, spare.data(), l.width + 1)) write_failed(textname);
+    spare.resize(l.width + 1);
+    line_out(&spare, recno);
+    if (!text_write(out, spare.data(), spare.size())) write_failed(textname);
   }
+
 };
 
 }  // namespace
@@ -284,7 +288,7 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
       Ntxtop();
     }
     if (Dbfeof()) break;
-    lines.put(lay, Dbfrecord());
+    lines.put(lay, Dbfrecord(), Dbfrecno());
     bar_show(&bar, ++count);
   }
   lines.hand_over();

@@ -80,4 +80,23 @@ TEST(FormTmux, Query) {
   EXPECT_EQ(formtest::records(t.dir.file("cust.dbf")), want);
 }
 
+// The key help of a query being executed in a form that asks before it
+// writes is longer than the row once the key names stand in it: the row
+// shows every item, the gaps shrunk.
+TEST(FormTmux, LongHintLineIsFitted) {
+  NEED_TMUX();
+  Tmux t;
+  ASSERT_TRUE(t.start("B:cust")) << t.plain();
+  t.keys("F8");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Ввод запроса"))) << t.plain();
+  t.keys("Enter Enter");
+  t.text("Kiev");
+  t.keys("F8");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Выполнение запроса"))) << t.plain();
+  EXPECT_EQ(t.row(24), u8s(u8"F2-запись  F4-вставить  F6-снять запрос  F8-новый запрос  F9-удалить  ESC-выход"))
+      << t.plain();
+  t.keys("Escape");
+  ASSERT_TRUE(t.ended()) << t.plain();
+}
+
 }  // namespace

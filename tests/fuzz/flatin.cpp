@@ -38,12 +38,19 @@ void write_rows(const std::string& list) {
 }
 
 // The lines of the text as the load reads them (CR LF ends a line as LF
-// does, Ctrl-Z ends the text); false when one holds a NUL, which ends the
-// text of a field.
+// does, a Ctrl-Z ends the text when only line ends and Ctrl-Z follow it);
+// false when one holds a NUL, which ends the text of a field.
 bool plain_lines(const unsigned char* p, std::size_t n, std::vector<std::string>* lines) {
+  std::size_t tail = n;
+  while (tail > 0 && (p[tail - 1] == '\r' || p[tail - 1] == '\n' || p[tail - 1] == 0x1A)) tail--;
+  for (std::size_t i = tail; i < n; i++)
+    if (p[i] == 0x1A) {
+      n = i;
+      break;
+    }
   std::string cur;
   bool plain = true;
-  for (std::size_t i = 0; i < n && p[i] != 0x1A; i++) {
+  for (std::size_t i = 0; i < n; i++) {
     if (p[i] == 0) plain = false;
     if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
     if (p[i] == '\n') lines->push_back(cur), cur.clear();
@@ -67,7 +74,7 @@ void fuzz_one(const unsigned char* data, std::size_t size) {
   write_rows(list);
 
   InDescription d;
-  if (!read_description(&d)) return;
+  read_description(&d);
   long count = load(d, "t.txt", "t.dbf");
 
   Dbfuse("t", nullptr, nullptr, 0);

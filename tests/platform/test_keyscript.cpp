@@ -141,3 +141,50 @@ TEST(KeyScript, Errors) {
   EXPECT_FALSE(keyscript_parse("F1 F99", keys, error));
   EXPECT_EQ(keys, std::vector<int>{7});
 }
+
+// A script read in pieces, cut anywhere (inside a name, a text, a UTF-8
+// character), gives the keys and the errors of the whole; the keys are
+// held as one byte each, two for keys without a character.
+TEST(KeyScript, ReadInPiecesAsWhole) {
+  const std::string scripts[] = {
+      "f10 shift+f9\nCTRL+PGDOWN ALT+1",
+      "# a comment\nF2 # another\r\nF3",
+      "\"say \\\"hi\\\" \\\\\" ENTER",
+      U8(u8"\"Ёж №1\" F2 \"Привет\""),
+      "F1 F2\n\nF13",
+      "F1\n\"abc",
+      "\"a\\nb\" F1\nF2",
+      "\"ab\"F1",
+      U8(u8"\n\"€\""),
+      "\"\x8F\"",
+      "\"\xD0\"\n",
+  };
+  for (const std::string& s : scripts) {
+    std::vector<int> whole{42};
+    std::string whole_error;
+    bool ok = keyscript_parse(s, whole, whole_error);
+    for (std::size_t cut = 0; cut <= s.size(); cut++) {
+      std::string bytes;
+      KeyScriptReader r;
+      r.keys = &bytes;
+      bool fed = keyscript_feed(&r, std::string_view(s).substr(0, cut));
+      fed = keyscript_feed(&r, std::string_view(s).substr(cut)) && fed;
+      bool done = keyscript_finish(&r) && fed;
+      EXPECT_EQ(done, ok) << s << " cut at " << cut;
+      EXPECT_EQ(r.error, whole_error) << s << " cut at " << cut;
+      if (ok) {
+        std::vector<int> keys;
+        for (std::size_t at = 0; at < bytes.size();) keys.push_back(keybytes_next(bytes, &at));
+        EXPECT_EQ(keys, whole) << s << " cut at " << cut;
+      }
+    }
+  }
+  std::string bytes;
+  for (int k : {int('a'), 0xF0, 13, 1068, 1132, 1000, 0, -5, 70000}) keybytes_add(bytes, k);
+  EXPECT_EQ(bytes.size(), 3u + 2 * 2 + 4 * 6);
+  EXPECT_EQ(keybytes_count(bytes), 9u);
+  std::size_t at = 0;
+  for (int k : {int('a'), 0xF0, 13, 1068, 1132, 1000, 0, -5, 70000}) EXPECT_EQ(keybytes_next(bytes, &at), k);
+  EXPECT_EQ(at, bytes.size());
+  EXPECT_EQ(keybytes_next(bytes, &at), 0);
+}

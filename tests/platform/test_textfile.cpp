@@ -87,9 +87,14 @@ TEST(TextFile, ReadsCrLfAndLfAlike) {
       {"a\rb\r\n", {"a\rb\n"}},             // a lone CR stays
       {"a\r", {"a\r"}},
       {"\r\r\n", {"\r\n"}},
-      {"a\r\nb\x1A" "c\r\nd\r\n", {"a\n", "b"}},  // Ctrl-Z ends the text
-      {"\x1A" "abc", {}},
+      // Ctrl-Z ends the text when only line ends and Ctrl-Z follow it,
+      // and is data elsewhere
+      {"a\r\nb\x1A" "c\r\nd\r\n", {"a\n", "b\x1A" "c\n", "d\n"}},
+      {"\x1A" "abc", {"\x1A" "abc"}},
       {"a\r\x1A", {"a\r"}},
+      {"a\r\nb\x1A\r\n\x1A\n", {"a\n", "b"}},
+      {"a\x1A\x1A\r\nb\x1A", {"a\x1A\x1A\n", "b"}},
+      {"\x1A\x1A", {}},
       {"", {}},
       {"\n\n", {"\n", "\n"}},
   };
@@ -302,5 +307,24 @@ TEST(TextFile, LinesInPlace) {
       }
       EXPECT_EQ(got, want);
     }
+  }
+}
+
+// Whether a Ctrl-Z ends the text is decided by what follows it to the end
+// of the file, also past the read buffer.
+TEST(TextFile, CtrlZLooksPastTheReadBuffer) {
+  testutil::TempDir dir;
+  for (std::size_t at : {std::size_t(65530), std::size_t(262138)}) {  // near the ends of buffers
+    std::string head(at, 'q');
+    std::string ends;
+    for (int i = 0; i < 5000; i++) ends += "\r\n";
+    const int size = static_cast<int>(at) + 10;
+    spit("z.txt", head + "\x1A" + ends + "z\r\n");
+    Lines got = lines("z.txt", size);
+    ASSERT_EQ(got.size(), 5001u);
+    EXPECT_EQ(got[0], head + "\x1A\n");
+    EXPECT_EQ(got[5000], "z\n");
+    spit("z.txt", head + "\x1A" + ends + "\x1A");
+    EXPECT_EQ(lines("z.txt", size), Lines{head});
   }
 }

@@ -28,15 +28,23 @@ struct Result {
   std::string out, err;
 };
 
-// Where the captured streams go: outside the test's own directory.
+// Where the captured streams go: outside the test's own directory, made
+// once per test process and removed when it ends (not by its children).
 inline std::string scratch() {
-  static std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/flatprog.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
-  }();
-  return dir;
+  static struct Scratch {
+    std::string dir;
+    pid_t owner = getpid();
+    Scratch() {
+      const char* base = std::getenv("TMPDIR");
+      dir = std::string(base && *base ? base : "/tmp") + "/flatprog.XXXXXX";
+      if (!mkdtemp(dir.data())) std::abort();
+    }
+    ~Scratch() {
+      std::error_code ec;
+      if (getpid() == owner) std::filesystem::remove_all(dir, ec);
+    }
+  } scratch;
+  return scratch.dir;
 }
 
 // Runs a program in the current directory. prefix goes before the command

@@ -2,6 +2,9 @@
 // file, bad key scripts, and the statuses a script sees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,9 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every text ends with a line end, so that the shell's prompt starts a line.
 const std::string kOutUsage = u8s(
-    u8"\nflatout: Выгрузка .DBF в линейный файл\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]");
-const std::string kInUsage = u8s(u8"\nflatin: Загрузка из линейного файла в .DBF\nUsage: flatin <имя_файла>");
+    u8"\nflatout: Выгрузка .DBF в линейный файл\nUsage: flatout <имя_DBF> [<индексное_выражение>] [<фильтр>]\n");
+const std::string kInUsage = u8s(u8"\nflatin: Загрузка из линейного файла в .DBF\nUsage: flatin <имя_файла>\n");
+// -h adds the options.
+const std::string kOptions = u8s(
+    u8"\n  -e, --encoding <кодировка>  текст в этой кодировке (любой, что знает iconv), а не в CP866"
+    u8"\n  --                          конец ключей: дальше только имена\n");
 
 }  // namespace
 
@@ -30,14 +38,14 @@ TEST(Programs, CommandLines) {
   } cases[] = {
       {false, {}, 1, kOutUsage, ""},
       {true, {}, 1, kInUsage, ""},
-      {false, {"-h"}, 0, kOutUsage + "\n", ""},
-      {true, {"--help"}, 0, kInUsage + "\n", ""},
+      {false, {"-h"}, 0, kOutUsage.substr(0, kOutUsage.size() - 1) + kOptions, ""},
+      {true, {"--help"}, 0, kInUsage.substr(0, kInUsage.size() - 1) + kOptions, ""},
       {false, {"--version"}, 0, "flatout 1.0\n", ""},
       {true, {"--version"}, 0, "flatin 1.0\n", ""},
-      {false, {"none.dbf"}, 1, u8s(u8"\nflatout: нет файла none.dbf !"), ""},
-      {true, {u8s(u8"нет.txt")}, 1, u8s(u8"\nflatin: нет файла нет.txt !"), ""},
+      {false, {"none.dbf"}, 1, u8s(u8"\nflatout: нет файла none.dbf !\n"), ""},
+      {true, {u8s(u8"нет.txt")}, 1, u8s(u8"\nflatin: нет файла нет.txt !\n"), ""},
       // The argument names the file as it is on disk, extension and all.
-      {false, {"CLIENTS"}, 1, u8s(u8"\nflatout: нет файла CLIENTS !"), "", "CLIENTS.DBF"},
+      {false, {"CLIENTS"}, 1, u8s(u8"\nflatout: нет файла CLIENTS !\n"), "", "CLIENTS.DBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.in ? "flatin" : "flatout") + (c.args.empty() ? std::string() : " " + c.args[0]));
@@ -126,4 +134,53 @@ TEST(Programs, UnreadableFormFileIsNamed) {
     EXPECT_NE(r.err.find(std::string(c.form)), std::string::npos) << r.err;
     EXPECT_EQ(testutil::slurp(c.form), c.text);
   }
+}
+
+// Messages about a file name it; a run that ran out of keys says so
+// under the program's name; once the output has replaced the old file,
+// the run ends with status 0 whatever the script does after it (here the
+// calculator takes the closing Esc at the closing message).
+TEST(Programs, MessagesNameTheFileAndTheEndOfAScript) {
+  {
+    testutil::TempDir dir;
+    testutil::spit("bad.dbf", "not a table");
+    Result r = flatout({"bad.dbf"}, "F10");
+    EXPECT_EQ(r.status, 22);  // EINVAL
+    EXPECT_NE(r.err.find(u8s(u8"Dbfuse - Ошибка в заголовке... bad.dbf.")), std::string::npos) << r.err;
+  }
+  {
+    testutil::TempDir dir;
+    fs::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
+    Result r = flatout({"c.dbf"}, "ENTER \"x\"");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("flatout: key script ran out", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("flatout: the program still waited after the closing Esc; the last screen:\n"),
+              std::string::npos) << r.err;
+  }
+  for (bool in : {false, true}) {
+    SCOPED_TRACE(in ? "flatin" : "flatout");
+    testutil::TempDir dir;
+    fs::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
+    testutil::spit("x.txt", "abc\r\n");
+    make_description("opsdbf.dbf", "NAME|C|3|0\n");
+    Result r = in ? flatin({"x.txt"}, "F10 CTRL+K") : flatout({"c.dbf"}, "F10 CTRL+K");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(exists(in ? "x.dbf" : "c.txt"));
+  }
+}
+
+// A table that cannot be created names itself: here flatin's own list,
+// in a directory another user may not write.
+TEST(Programs, CreateErrorNamesTheTable) {
+  std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  if (!as.empty() && std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  testutil::TempDir dir;
+  fs::create_directory("w");
+  fs::permissions("w", fs::perms::all);
+  testutil::spit("w/d.txt", "abc\n");
+  fs::permissions(".", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  Result r = flatin({"w/d.txt"}, "F10", as);
+  EXPECT_EQ(r.status, 13) << r.err;
+  EXPECT_NE(r.err.find(u8s(u8"Db_create - Ошибка создания файла ! opsdbf.dbf.")), std::string::npos) << r.err;
 }

@@ -2,6 +2,7 @@
 // key does to the description table, and what reaches the transfer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ TEST(FieldForm, FlatoutKeys) {
        "R NAME      |C|   20|   \nR           |C|     |   \nR CITY      |C|   15|   \nR SUMMA     |N|   10|  2\n"},
       {"a width emptied on a row cannot be written: the change is dropped on Esc",
        "ENTER ENTER DELETE DELETE DELETE DELETE DELETE ENTER ESC", 1, kThree},
+      {"a row added and left empty goes when the list is accepted", "DOWN F4 F10 ENTER", 0, kThree},
+      {"F10 on a list whose rows are all deleted: nothing to export", "F9 F9 F9 F10", 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -57,6 +60,35 @@ TEST(FieldForm, FlatoutKeys) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(rows("flatout.dbf"), c.rows);
     EXPECT_EQ(exists("t.txt"), c.status == 0);
+  }
+}
+
+// The table's own list: F9 on a row leaves its field out (the other rows
+// keep theirs, by name), and the next start shows no notice, which a list
+// kept from another table gets. The calculator takes the script's closing
+// Esc, so the run ends at the form with its screen.
+TEST(FieldForm, OwnListGoesByName) {
+  testutil::TempDir dir;
+  std::filesystem::copy_file(testutil::fixture("clients.dbf"), "c.dbf");
+  Result r = flatout({"c.dbf"}, "DOWN F9 F10 ENTER");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = testutil::slurp("c.txt");
+  EXPECT_EQ(text.size(), 48u * (20 + 10 + 8 + 1 + 2));  // NAME, SUMMA, BORN, OK
+  EXPECT_EQ(text, testutil::run(std::string(testutil::python()) + " " + testutil::tool("flat_expect.py") +
+                                " c.dbf flatout.dbf"));
+  struct Case {
+    const char* rows;  // flatout.dbf, or null for the one left above
+    bool notice;
+  } cases[] = {
+      {nullptr, false},
+      {"NAME|C|20|0\nTOWN|C|15|0\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows ? c.rows : "kept");
+    if (c.rows) make_description("flatout.dbf", c.rows);
+    r = flatout({"c.dbf"}, "CTRL+K");
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err.find(u8s(u8"не от этой таблицы")) != std::string::npos, c.notice) << r.err;
   }
 }
 

@@ -3,6 +3,7 @@
 // table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,9 +107,10 @@ std::string fitted_by_rule(std::string t, int w, int d) {
   return fit.substr(0, static_cast<std::size_t>(w));
 }
 
-// Numeric columns of every kind (as exports write them, zero-filled and
-// signed; blanks, signs, points and other text anywhere; too long; NUL)
-// into fields of many widths and decimals store what the rule gives.
+// Numeric columns of every kind of number (as exports write them,
+// zero-filled and signed; blanks, signs and points where a number may
+// have them; too long; a NUL) into fields of many widths and decimals
+// store what the rule gives.
 TEST(Flatin, NumbersFitAsTheRuleSays) {
   testutil::TempDir dir;
   struct Shape {
@@ -124,8 +126,8 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
     rows += name + "|N|" + std::to_string(shapes[i].w) + "|" + std::to_string(shapes[i].d) + "\n";
   }
   make_description("opsdbf.dbf", rows);
-  const char* odd[] = {"", ".", "-", "--5", "1,5", "12abc", "1e3", " 0 ", "+", "00-3.50", "0000.0000",
-                       "-0.001", "  12  ", "1.2.3", "000000000000000000001", "99999999999999999999.99"};
+  const char* odd[] = {"", " 0 ", "00-3.50", "0000.0000", "-0.001", "  12  ", "+5", "-.5", "7.",
+                       "000000000000000000001", "99999999999999999999.99"};
   std::string text, want;
   unsigned long long x = 88172645463325252ull;
   for (int line = 0; line < 400; line++) {
@@ -139,6 +141,7 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
       } else {
         double v = static_cast<double>(static_cast<long long>(x >> 20) % 2000000 - 1000000) /
                    (line % 3 == 0 ? 1000.0 : 7.0);
+        if (s.w < 8 && v < 0) v = -v;  // a sign alone is no number: no field too narrow for one
         if (line % 7 == 0) v = 0;
         char buf[64];
         switch ((x >> 4) % 4) {
@@ -157,6 +160,7 @@ TEST(Flatin, NumbersFitAsTheRuleSays) {
         }
       }
       if (line == 3 && i % 4 == 0) col = std::string("12") + '\0' + "34";
+      if (s.w < 8 && col.size() > static_cast<std::size_t>(s.w)) col = "1";  // not cut to a sign or point alone
       col.resize(static_cast<std::size_t>(s.w), ' ');
       l += col;
       rec += (i ? "|" : "") + fitted_by_rule(col, s.w, s.d);
@@ -208,17 +212,24 @@ TEST(Flatin, NewTableReplacesTheOldOnlyWhenComplete) {
 TEST(Flatin, UnsoundDescriptionsAreRefused) {
   struct Case {
     const char* rows;
-    int row;
+    std::string says;
   } cases[] = {
-      {"A|C|2|0\n|C|-1|0\n", 2},          // negative filler
-      {"A|C|2|0\n|C|0|0\nB|C|1|0\n", 2},  // empty row
-      {"A,B|C|2|0\n", 1},
-      {"A;B|C|2|0\n", 1},
-      {"A|C|2|0\nA B|C|2|0\n", 2},
-      {"A|C|0|0\n", 1},
-      {"&|C|2|0\n", 1},
-      {"A|N|256|0\n", 1},
-      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n", 7},
+      {"A|C|2|0\n|C|-1|0\n", u8s(u8"строка 2 ")},          // negative filler
+      {"A|C|2|0\n|C|0|1\nB|C|1|0\n", u8s(u8"строка 2 ")},  // no name, no width, but decimals
+      {"A,B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A;B|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|C|2|0\nA B|C|2|0\n", u8s(u8"строка 2 ")},
+      {"A|C|0|0\n", u8s(u8"строка 1 ")},
+      {"&|C|2|0\n", u8s(u8"строка 1 ")},
+      {"A|N|256|0\n", u8s(u8"строка 1 ")},
+      {"A|C|9999|0\nB|C|9999|0\nC|C|9999|0\nD|C|9999|0\nE|C|9999|0\nF|C|9999|0\nG|C|9999|0\n",
+       u8s(u8"строка 7 ")},
+      // two fields of one name, whatever the case and the "&"
+      {"A|C|2|0\nB|C|1|0\na|N|3|0\n", u8s(u8"строки 1 и 3 описания: два поля с именем a")},
+      {"&B|C|2|0\nB|C|1|0\n", u8s(u8"строки 1 и 2 ")},
+      // decimals a number of that width cannot hold
+      {"Q|N|3|3\n", u8s(u8"строка 1 описания: в числовом поле ширины 3 не может быть 3 знаков")},
+      {"A|C|1|0\nQ|N|5|-1\n", u8s(u8"строка 2 ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -227,8 +238,38 @@ TEST(Flatin, UnsoundDescriptionsAreRefused) {
     make_description("opsdbf.dbf", c.rows);
     Result r = flatin({"d.txt"}, "F10");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(u8s(u8"строка ") + std::to_string(c.row) + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
+}
+
+// A wholly empty row (the type may hold a preset) is deleted from the list
+// when it is accepted, and the rest is loaded; a list with nothing to load
+// says so.
+TEST(Flatin, EmptyRowsGoAndAnEmptyListSaysSo) {
+  testutil::TempDir dir;
+  testutil::spit("d.txt", "abc\n");
+  make_description("opsdbf.dbf", "A|C|2|0\n|N|0|0\nB|C|1|0\n| |  |  \n");
+  Result r = flatin({"d.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dump("d.dbf"), "FIELDS A:C:2:0 B:C:1:0\nR ab|c\n");
+  EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n"
+                                "R A         |C|   2| 0\nR B         |C|   1| 0\n");
+  struct Case {
+    const char* rows;
+    std::string says;
+  } cases[] = {
+      {"|N|0|0\n", u8s(u8"описание opsdbf.dbf пусто: загружать нечего")},
+      {"|C|5|0\n", u8s(u8"нет ни одного поля: загружать нечего")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    make_description("opsdbf.dbf", c.rows);
+    std::filesystem::remove("d.dbf");
+    r = flatin({"d.txt"}, "F10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("d.dbf"));
   }
 }
 
@@ -254,6 +295,7 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
   testutil::spit("plain", "abc\n");
   Result r = flatin({"plain"}, "F10");
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, u8s(u8"flatin: описание opsdbf.dbf пусто: загружать нечего\n"));
   EXPECT_EQ(dump("opsdbf.dbf"), "FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:4:0 FPTR:N:2:0\n");
   EXPECT_FALSE(exists("plain.dbf"));
   std::string want = cp866(u8s(
@@ -264,8 +306,66 @@ TEST(Flatin, OwnFilesOnAFirstRun) {
       u8"TF:%S;4;1;Имя поля Тип Длина Дес.знаков\r\n"
       u8"TF:%H;24;1; OF-вставить ; CR-новая запись ; DR-удалить ; AC-выполнить ; ES-выход ;"));
   EXPECT_EQ(testutil::slurp("opsdbf.opf"), want);
-  // A name without "." gets ".dbf".
+  // A name without "." gets ".dbf"; a leading "." belongs to the name.
   make_description("opsdbf.dbf", "NAME|C|3|0\n");
   ASSERT_EQ(flatin({"plain"}, "F10").status, 0);
   EXPECT_EQ(records("plain.dbf"), "R abc\n");
+  testutil::spit(".list.txt", "def\n");
+  ASSERT_EQ(flatin({".list.txt"}, "F10").status, 0);
+  EXPECT_EQ(records(".list.dbf"), "R def\n");
+}
+
+// The new table carries the code page mark (byte 29, 0x26 for CP866);
+// a character field wider than 255, which some readers misalign, is told
+// of, and the load goes on.
+TEST(Flatin, TablesOtherToolsReadWithoutBeingTold) {
+  testutil::TempDir dir;
+  for (const char* rows : {"A|C|3|0\n", "A|C|3|0\nNOTE|C|300|0\nB|C|1|0\n"}) {
+    SCOPED_TRACE(rows);
+    make_description("opsdbf.dbf", rows);
+    testutil::spit("w.txt", cp866(u8s(u8"абв")) + "\r\n");
+    Result r = flatin({"w.txt"}, "F10");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(static_cast<unsigned char>(testutil::slurp("w.dbf")[29]), 0x26u);
+    bool wide = std::string(rows).find("300") != std::string::npos;
+    EXPECT_EQ(r.err, wide ? u8s(u8"flatin: поле NOTE шире 255 знаков: не все программы его прочтут\n") : "");
+    EXPECT_EQ(testutil::run(std::string(testutil::python()) +
+                            " -c 'import dbfread; print(next(iter(dbfread.DBF(\"w.dbf\")))[\"A\"])'"),
+              u8s(u8"абв\n"));
+  }
+}
+
+// A numeric column that holds no number once normalised stops the load
+// before the new table replaces anything: status 4, and the message names
+// the line, the field and the text. Blanks and zeros stay blank.
+TEST(Flatin, NumericColumnsMustHoldNumbers) {
+  struct Case {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"12abc", false}, {"1,5", false},  {"--5", false},   {"5-", false},    {"1e3", false},
+      {"x1", false},    {"12 34", false}, {"abc", false},  {"-", false},     {".", false},
+      {"+", false},     {"1.2.3", false}, {"12", true},    {" -12.5", true}, {"000-3.5", true},
+      {"  +3  ", true}, {"-0", true},     {"0.00", true},  {"", true},       {"12.", true},
+      {"-.5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testutil::TempDir dir;
+    make_description("opsdbf.dbf", "A|C|2|0\nQTY|N|8|2\n");
+    std::string line = std::string("ok") + c.text + std::string(8 - std::strlen(c.text), ' ');
+    testutil::spit("d.txt", "ok00001.5\r\n" + line + "\r\n");
+    testutil::spit("d.dbf", "old table");
+    Result r = flatin({"d.txt"}, "F10");
+    if (c.number) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find(u8s(u8"Строка 2 файла d.txt, поле QTY: не число \"") + line.substr(2) + "\""),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(u8s(u8"запятая")) != std::string::npos, std::string(c.text) == "1,5") << r.err;
+    EXPECT_EQ(testutil::slurp("d.dbf"), "old table");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"d.dbf", "d.txt", "opsdbf.dbf", "opsdbf.opf"}));
+  }
 }

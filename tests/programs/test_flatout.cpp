@@ -61,8 +61,16 @@ TEST(Flatout, LinesFollowTheRuleInEveryOrderAndFilter) {
       {"small", nullptr, "NAME", ""},
       // data, filler of 3, omitted, data: the second field is skipped
       {"small", "NAME|C|6|0\n|C|3|0\n&CITY|C|8|0\nQTY|N|8|2\n", "", ""},
-      // an empty name with width 0 is a data row; fillers side by side
-      {"small", "|C|0|0\n|C|2|0\n|C|1|0\nCITY|C|8|0\n", "", "QTY!=0"},
+      // a row with an empty name and width 0 (decimals given: not wholly
+      // empty) is a data row; fillers side by side; by position
+      {"small", "|C|0|1\n|C|2|0\n|C|1|0\nCITY|C|8|0\n", "", "QTY!=0"},
+      // a list that names a field the table lacks goes by position
+      {"small", "A|C|1|0\nB|C|1|0\n", "", ""},
+      // the table's own names: each row takes the field it names
+      {"small", "NAME|C|6|0\nQTY|N|8|2\n", "", ""},              // a field left out
+      {"small", "QTY|N|8|2\n|C|2|0\nname|C|6|0\n", "NAME", ""},  // reordered, case aside
+      {"small", "CITY|C|8|0\nCITY|C|8|0\n", "", ""},             // one field twice
+      {"small", "&QTY|N|8|2\n|C|2|0\nCITY|C|8|0\n&NAME|C|6|0\n", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " key=" + c.key + " filter=" + c.filter);
@@ -141,6 +149,9 @@ TEST(Flatout, DerivedNames) {
       {"CLIENTS.DBF", "clients.dbf", "clients.txt"},
       {"sub.d/x.dbf", "sub.d/x.dbf", "sub.d/x.txt"},
       {u8s(u8"тест.dbf"), u8s(u8"тест.dbf"), u8s(u8"тест.txt")},
+      // a leading "." belongs to the name
+      {".hidden.dbf", ".hidden.dbf", ".hidden.txt"},
+      {"d/.x.dbf", "d/.x.dbf", "d/.x.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -242,9 +253,10 @@ TEST(Flatout, UnexportableDescriptionsAreRefused) {
   struct Case {
     const char* rows;
     std::string says;
+    bool start_over;  // the advice to start from the table's own fields
   } cases[] = {
-      {"NAME|C|6|0\n|C|-2|0\n", u8s(u8"строка 2")},
-      {"NAME|C|6|0\nCITY|C|8|0\nQTY|N|8|2\n&X|C|1|0\n", "4"},
+      {"NAME|C|6|0\n|C|-2|0\n", u8s(u8"строка 2"), false},  // mended in the form
+      {"NAME|C|6|0\nCITY|C|8|0\nQTY|N|8|2\n&X|C|1|0\n", "4", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -255,7 +267,7 @@ TEST(Flatout, UnexportableDescriptionsAreRefused) {
     Result r = flatout({"t.dbf"}, "F10");
     EXPECT_EQ(r.status, 1);
     std::string err = r.err;
-    EXPECT_NE(err.find(u8s(u8"Удалите flatout.dbf")), std::string::npos) << err;
+    EXPECT_EQ(err.find(u8s(u8"Удалите flatout.dbf")) != std::string::npos, c.start_over) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(testutil::slurp("t.txt"), "old");

@@ -60,6 +60,8 @@ TEST(RoundTrip, PythonTablesOutAndBackIn) {
            u8"Smith|12345.67|-7|19991231|T\n|||\n"),
        "NAME|C|12|0\nQTY|N|8|2\nN0|N|5|0\nBORN|D|8|0\nOK|C|1|0\n"},
       {"A C(1); B N(4,1)", "x|-.5\n*y|9\nz|99.9\n", "A|C|1|0\nB|N|4|1\n"},
+      // a Ctrl-Z in a field is data: the records after it come back too
+      {"A C(3); B N(4,1)", "a\x1A" "b|1\n\x1A|2\nccc|3\n", "A|C|3|0\nB|N|4|1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);

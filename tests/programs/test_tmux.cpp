@@ -78,3 +78,24 @@ TEST(ProgramsTmux, DescriptionOfAnotherTable) {
   EXPECT_NE(t.plain().find("rc=0"), std::string::npos) << t.plain();
   EXPECT_FALSE(std::filesystem::exists(t.dir.file("c.txt"))) << t.plain();
 }
+
+// A terminal smaller than 80x20 shows a notice instead of the form, and
+// the notice says how to leave: Ctrl+C ends the run and gives the
+// terminal back.
+TEST(ProgramsTmux, SmallTerminalSaysHowToLeave) {
+  NEED_TMUX();
+  tmuxtest::Tmux t;
+  std::filesystem::copy_file(testutil::fixture("clients.dbf"), t.dir.file("c.dbf"));
+  // The shell ignores the Ctrl+C meant for the program, to tell its status.
+  t.launch("trap : INT; cd " + t.dir.path.string() + " && echo BEFORE && '" FLAT_FLATOUT
+           "' c.dbf; echo rc=\\$?; exec sleep 600");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Описание"))) << t.plain();
+  t.tmux("resize-window -t demo -x 60 -y 15");
+  ASSERT_TRUE(t.wait_text(u8s(u8"Нужен экран не меньше 80x20 (сейчас 60x15)"))) << t.plain();
+  EXPECT_NE(t.plain().find(u8s(u8"Ctrl+C - выход")), std::string::npos) << t.plain();
+  t.keys("C-c");
+  ASSERT_TRUE(t.wait_text("rc=130")) << t.plain();
+  EXPECT_EQ(t.tmux("display-message -p -t demo '#{alternate_on}'"), "0\n");
+  EXPECT_NE(t.plain().find("BEFORE"), std::string::npos) << t.plain();
+  EXPECT_FALSE(std::filesystem::exists(t.dir.file("c.txt")));
+}

@@ -156,7 +156,27 @@ TEST_F(Screen, HintLineTooLongForTheRow) {
   hintline(text.c_str(), 10, 1);
   EXPECT_EQ(cells(10, 0, 16), "KEY-description ");  // gap 1 from column 0
   EXPECT_EQ(cells(10, 64, 16), "KEY-description ");
-  EXPECT_EQ(vid_ch(11, 0), 0);  // the rest is cut at the end of the row
+  EXPECT_EQ(vid_ch(11, 0), 0);  // the rest is cut at an item's end
+}
+
+// A line longer than the row first loses the blanks around its items, and
+// is spread again; only what does not fit with single blanks is cut, after
+// the last item that fits whole.
+TEST_F(Screen, HintLineTooLongIsFitted) {
+  // Six items of 11 to 17 characters: 81 with their blanks, 86 with the
+  // gaps; without the blanks 69 and 5 gaps: 6 columns to spread, gap 2.
+  hintline(" F2-запись ; F4-вставить ; F6-снять запрос ; F8-новый запрос ; F9-удалить ; ESC-выход ;", 24, 1);
+  EXPECT_EQ(cells(24, 0, 80), "F2-запись  F4-вставить  F6-снять запрос  F8-новый запрос  F9-удалить  ESC-выход ");
+  EXPECT_EQ(vid_attr(24, 0), 0x0F);  // the key part still in the key colour
+  EXPECT_EQ(vid_attr(24, 2), 0x07);
+  // Too long even so: the items that fit whole, at column 0.
+  std::string text;
+  for (int i = 0; i < 9; i++) text += " F" + std::to_string(i) + "-" + std::string(6, 'x') + " ;";
+  hintline(text.c_str(), 10, 1);
+  std::string want;
+  for (int i = 0; i < 8; i++) want += "F" + std::to_string(i) + "-" + std::string(6, 'x') + " ";
+  // F8 does not fit whole: it is left out, not cut.
+  EXPECT_EQ(cells(10, 0, 80), want);
 }
 
 TEST_F(Screen, KeyHintsPutInKeyNames) {

@@ -34,7 +34,8 @@ TEST_F(CreateTest, LayoutOfTheFieldListTable) {
   EXPECT_EQ(u8at(b, 12), 27u);
   EXPECT_EQ(u8at(b, 13), 33u);
   EXPECT_EQ(u8at(b, 14), 14u);  // the hour
-  EXPECT_EQ(b.substr(15, 17), std::string(17, '\0'));
+  // Zeros but for byte 29, the code page mark of code page 866.
+  EXPECT_EQ(b.substr(15, 17), std::string(14, '\0') + '\x26' + std::string(2, '\0'));
   const unsigned offsets[] = {1, 11, 12, 17}, lengths[] = {10, 1, 5, 3};
   const char* names[] = {"FNAME", "FTYP", "FLEN", "FPTR"};
   for (int i = 0; i < 4; i++) {
@@ -53,6 +54,11 @@ TEST_F(CreateTest, LayoutOfTheFieldListTable) {
   // Other tools read it as an empty table of those fields.
   EXPECT_EQ(lines(oracle("dbfread_dump.py", "flatout.dbf")),
             (std::vector<std::string>{"FIELDS FNAME:C:10:0 FTYP:C:1:0 FLEN:N:5:0 FPTR:N:3:0"}));
+  // Both read the code page from the mark, without being told.
+  EXPECT_EQ(testutil::run(std::string(testutil::python()) +
+                          " -c 'import dbf, dbfread; print(dbf.Table(\"flatout.dbf\").codepage.name, "
+                          "dbfread.DBF(\"flatout.dbf\").encoding)'"),
+            "cp866 cp866\n");
 }
 
 TEST_F(CreateTest, FieldEncodings) {

@@ -5,8 +5,10 @@ expression (field names joined by "+", of character or date fields) and a
 filter. Reads both tables through dbfread as raw bytes and writes the
 expected text (CP866, CR LF line ends) to standard output:
 - rows: empty name and nonzero width is a filler of that many blanks; a
-  name beginning with "&" skips its source field; any other row writes the
-  next source field;
+  name beginning with "&" writes nothing; any other row writes a source
+  field: the one it names (letter case aside) when every such row and every
+  "&" row names a field of the table, otherwise the next one by position
+  (fillers not counted);
 - N fields: blanks trimmed, zeros added on the left to the field's width;
   other fields as stored;
 - live records only; in key order (equal keys keep record order) when a key
@@ -71,16 +73,21 @@ def main():
     key = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] and not sys.argv[3].startswith('0') else ''
     flt = sys.argv[4] if len(sys.argv) > 4 else ''
     fields = source.fields
-    pieces, nfield = [], 0
+    rows = []
     for row in desc.records:
         name = row['FNAME'].decode('cp866').strip()
         width = int(number(row['FLEN'].decode('cp866')))
+        rows.append((name, width))
+    by_name = {f.name.upper(): f for f in fields}
+    own = all(name.lstrip('&').upper() in by_name for name, width in rows if name or not width)
+    pieces, nfield = [], 0
+    for name, width in rows:
         if not name and width:
             pieces.append(b' ' * width)
             continue
         nfield += 1
         if not name.startswith('&'):
-            pieces.append(fields[nfield - 1])
+            pieces.append(by_name[name.upper()] if own else fields[nfield - 1])
     # dbfread keeps live and deleted records apart: number them as the file does.
     numbered = []
     live, dead = iter(source.records), iter(source.deleted)
