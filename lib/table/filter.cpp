@@ -239,7 +239,7 @@ int Dbffiltercheck(const char* text, Dstr* what) {
         std::size_t oplen;
         (*what)[find_op(*what, &op, &oplen)] = '\0';
       }
-      STRFREE(&c.value);
+      STRFREEV(&c.value, &c.folded, nullptr);
     }
   }
   M_AFREEV(&groups, &conds, nullptr);
