@@ -192,8 +192,7 @@ Dstr calc() {
   char hints[kHintColoursSize];
   std::strcpy(hints, hintcolors);
   sethintcolors("Б/Ч+,Б/Ч");
-  char colours[12];
-  std::strcpy(colours, setcolor(""));
+  SavedColours colours;
   // The settings the calculator changes go back as they were.
   auto allow = ed_allow;
   auto arrows = ed_arrowsleave;
@@ -233,7 +232,7 @@ Dstr calc() {
   ed_modeshown();
   curset(crow, ccol);
   sethintcolors(hints);
-  setcolor(colours);
+  colours.restore();
   ed_allow = allow;
   ed_arrowsleave = arrows;
 
