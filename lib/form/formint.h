@@ -80,11 +80,6 @@ int step_record(FormDef* f, int dir);
 void goto_record(std::int32_t n);
 
 // Keeps the current colour string and puts it back when it goes.
-struct ColourKeep {
-  char saved[16];
-  ColourKeep();
-  ~ColourKeep();
-};
 
 // Messages on the status line in "Б/Ч+" with the error tone.
 void form_status(const char* text, int wait = 0, int quiet = 0);

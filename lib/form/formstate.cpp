@@ -95,14 +95,6 @@ void formstate_pop() {
   mem_free(o);
 }
 
-ColourKeep::ColourKeep() {
-  const char* c = setcolor(nullptr);
-  std::strncpy(saved, c ? c : "", sizeof saved - 1);
-  saved[sizeof saved - 1] = 0;
-}
-ColourKeep::~ColourKeep() {
-  if (saved[0]) setcolor(saved);
-}
 
 void form_status(const char* text, int wait, int quiet) { statmsg(text ? text : "", 0, "Б/Ч+", wait, quiet); }
 

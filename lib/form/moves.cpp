@@ -49,7 +49,7 @@ void set_mode(FormMode mode) {
 
 void repaint_line(FormDef* f, int colour) {
   if (fs.lines <= 1) return;
-  ColourKeep keep;
+  SavedColours keep;
   setcolor(form_colour(colour));
   paint_lines(fs.toprec, f, fs.curline);
 }

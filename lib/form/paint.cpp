@@ -52,7 +52,7 @@ void paint_line(FormDef* f, int line, bool single) {
   for (int i = 1; i <= n; i++) {
     if (flagset(f->fixed, i)) {
       if (!single) continue;
-      ColourKeep keep;
+      SavedColours keep;
       setcolor(fs.fixedcol ? fs.fixedcol : form_colour(2));
       paint_one(f, i, line);
       continue;
@@ -99,7 +99,7 @@ int paint_block_upward(FormDef* f) {
   Larr list = nullptr;
   L_ASIZE(&list, fs.lines);
   if (fs.autolayout) {
-    ColourKeep keep;
+    SavedColours keep;
     paint_headings(f);
   }
   fs.painting = 1;
@@ -185,7 +185,7 @@ void paint_headings(FormDef* f) {
 }
 
 void paint_field(FormDef* f, int i, int line, const char* colour) {
-  ColourKeep keep;
+  SavedColours keep;
   if (colour) setcolor(colour);
   paint_one(f, i, line);
 }
@@ -203,7 +203,7 @@ void paint_lines(std::int32_t top, FormDef* f, int line) {
   if (fs.modified || fs.mode == FM_QUERY)
     for (int i = 1; i <= n; i++) M_AADD(&keep, f->values[i]);
   if (fs.autolayout) {
-    ColourKeep colours;
+    SavedColours colours;
     paint_headings(f);
   }
 

@@ -26,12 +26,8 @@ void paintfld(FormDef* f, int i, int k, int rowwise) {
   int row = field_row(f, i, fs.curline);
   int col = fs.autolayout && !flagset(f->fixed, i) ? auto_column(f, i) : f->columns[i];
   if (fs.autolayout && !flagset(f->fixed, i) && col < 0) return;  // scrolled off
-  std::string colours = setcolor("");
-  unsigned char normal = scr.normal, highlight = scr.highlight;
+  SavedColours colours;
   setcolor(form_colour(k));
   const char* v = fldvalue(f, i);
   print_clipped(row, col, v, int(std::strlen(v)));
-  setcolor(colours.c_str());
-  scr.normal = normal;
-  scr.highlight = highlight;
 }

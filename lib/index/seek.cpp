@@ -70,9 +70,7 @@ int wprint(int row, int col, const char* text, int max = 80) {
 }
 
 void warn_missing(Ntobl* ix, const char* key) {
-  char colours[16];
-  std::strncpy(colours, setcolor(nullptr), sizeof colours - 1);
-  colours[sizeof colours - 1] = 0;
+  SavedColours colours;
   int len = static_cast<int>(std::strlen(key));
   if (len > ix->keysize) len = ix->keysize;
   SavedBlock saved = saves(8, 10, 21, 60);
@@ -110,7 +108,6 @@ void warn_missing(Ntobl* ix, const char* key) {
   errtone();
   anykey();
   rests(saved);
-  setcolor(colours);
 }
 
 // An index without keys: right for an empty table, damage for any other.

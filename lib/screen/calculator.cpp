@@ -12,6 +12,7 @@
 #include "screen/status.h"
 #include "support/arrays.h"
 #include "support/dstr.h"
+#include "support/trimmed.h"
 
 namespace {
 
@@ -42,15 +43,8 @@ int entries(const Calc& c) {
   return n > 0 ? n : 0;
 }
 
-std::string trim(const char* s) {
-  std::string t = s;
-  std::size_t a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 std::string justified(const char* value) {
-  std::string v = trim(str(value));
+  std::string v = trimmed(str(value));
   if (v.size() < static_cast<std::size_t>(kResultWidth)) v.insert(0, kResultWidth - v.size(), ' ');
   return v;
 }
@@ -112,7 +106,7 @@ void redraw(const Calc& c) {
 
 // Enter: the expression is applied to the running result.
 void enter(Calc& c) {
-  std::string expr = trim(c.input);
+  std::string expr = trimmed(c.input);
   char op = expr.empty() ? 0 : expr[0];
   if (op != '+' && op != '-' && op != '*' && op != '/') {
     op = '+';
@@ -130,7 +124,7 @@ void enter(Calc& c) {
     draw_window(c);
     return;
   }
-  std::string entry = trim(str(c.prev)) + expr + "=";
+  std::string entry = trimmed(str(c.prev)) + expr + "=";
   M_AADD(&c.tape, entry.c_str());
   c.pos = entries(c);
   c.error = false;
@@ -198,8 +192,7 @@ Dstr calc() {
   char hints[kHintColoursSize];
   std::strcpy(hints, hintcolors);
   sethintcolors("Б/Ч+,Б/Ч");
-  char colours[12];
-  std::strcpy(colours, setcolor(""));
+  SavedColours colours;
   // The settings the calculator changes go back as they were.
   auto allow = ed_allow;
   auto arrows = ed_arrowsleave;
@@ -239,7 +232,7 @@ Dstr calc() {
   ed_modeshown();
   curset(crow, ccol);
   sethintcolors(hints);
-  setcolor(colours);
+  colours.restore();
   ed_allow = allow;
   ed_arrowsleave = arrows;
 

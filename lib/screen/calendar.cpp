@@ -75,8 +75,7 @@ void draw_month(int k, Month m, int* selected, int at[2]) {
 
 void calendar() {
   int crow = currow(), ccol = curcol();
-  char colours[12];
-  std::strcpy(colours, setcolor(""));
+  SavedColours colours;
   SavedBlock screen = saves(0, 0, 24, 79);
 
   // Today as YYMMDD; this pop-up reads 00-95 as 2000-2095.
@@ -108,6 +107,6 @@ void calendar() {
   scr.lastkey = 0;
   rests(screen);
   ed_modeshown();  // Insert may have been pressed in the calculator
-  setcolor(colours);
+  colours.restore();
   curset(crow, ccol);
 }

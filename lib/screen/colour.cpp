@@ -47,6 +47,17 @@ static unsigned char parse_part(const char* s) {
   return (unsigned char)(attr | mods);
 }
 
+SavedColours::SavedColours() : normal(scr.normal), highlight(scr.highlight) {
+  std::strncpy(text, setcolor(""), sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+}
+
+void SavedColours::restore() const {
+  setcolor(text);
+  scr.normal = normal;
+  scr.highlight = highlight;
+}
+
 const char* setcolor(const char* s) {
   if (!s || !*s) return current;
   scr.normal = parse_part(s);

@@ -6,21 +6,6 @@
 #include "screen/screen.h"
 #include "support/arrays.h"
 
-// The caller's colour string and attributes, put back by restore().
-struct SavedColours {
-  char text[12];
-  unsigned char normal, highlight;
-  SavedColours() : normal(scr.normal), highlight(scr.highlight) {
-    std::strncpy(text, setcolor(""), sizeof text - 1);
-    text[sizeof text - 1] = '\0';
-  }
-  void restore() const {
-    setcolor(text);
-    scr.normal = normal;
-    scr.highlight = highlight;
-  }
-};
-
 // Length of the longest element of a string array.
 inline int longest(const Marr a) {
   int w = 0;

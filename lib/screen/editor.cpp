@@ -91,11 +91,9 @@ const char kReplaceMode[] = " Замена  ";
 void show_mode() {
   if (!ed_showmode) return;
   keyinit();  // the first inkey would reset the insert mode shown here
-  char colours[12];
-  std::strcpy(colours, setcolor(""));
+  SavedColours colours;
   setcolor("б/г+");
   vprint(0, 71, ed_insert ? kInsertMode : kReplaceMode, 4096);
-  setcolor(colours);
 }
 
 void place_cursor(const Edit& e) {

@@ -19,6 +19,19 @@ extern ScreenState scr;
 using SavedBlock = char*;
 
 const char* setcolor(const char* colours);
+
+// The caller's colour string and attributes, put back by restore() and
+// when the object goes: what a routine that draws in colours of its own
+// leaves as it found.
+struct SavedColours {
+  char text[12];
+  unsigned char normal, highlight;
+  SavedColours();
+  ~SavedColours() { restore(); }
+  SavedColours(const SavedColours&) = delete;
+  SavedColours& operator=(const SavedColours&) = delete;
+  void restore() const;
+};
 void vbox(int top, int left, int bottom, int right, int style, int fill);
 void vframe(int top, int left, int bottom, int right, int style);
 void vline(int top, int left, int bottom, int right, int style);

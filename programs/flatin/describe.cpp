@@ -5,18 +5,13 @@
 #include "flatin/flatin.h"
 #include "index/ntx.h"
 #include "support/dstr.h"
+#include "support/trimmed.h"
 #include "table/dbf.h"
 
 namespace {
 
 constexpr long kMaxRecord = 65535;  // the header's record length is 16 bits
 constexpr long kMaxNumeric = 255;
-
-std::string trimmed(const char* s) {
-  std::string t = s ? s : "";
-  std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
-}
 
 [[noreturn]] void bad_row(std::size_t row, const std::string& why) {
   Dbf_close(nullptr);

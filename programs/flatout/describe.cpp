@@ -7,17 +7,12 @@
 #include "flatout/flatout.h"
 #include "index/ntx.h"
 #include "support/dstr.h"
+#include "support/trimmed.h"
 #include "table/dbf.h"
 
 namespace {
 
 const char kDescription[] = "flatout.dbf";
-
-std::string trimmed(const char* s) {
-  std::string t = s ? s : "";
-  std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
-}
 
 // Counts the source fields and gives the name of field n (1-based).
 struct SourceFields {
