@@ -1,6 +1,7 @@
-// Ten million records: a record-order export, the load of its text and an
-// index rebuild, each as a whole process, with its peak memory, beside the
-// same on one million records in the same run. The tables are built once
+// Ten million records: a record-order export, a key-order export with the
+// index present, the load of its text and an index rebuild, each as a
+// whole process, with its peak memory, beside the same on one million
+// records in the same run. The tables are built once
 // and kept (build-release/scale); what the runs write is removed.
 #include <cstring>
 #include <filesystem>
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   std::string self = std::filesystem::canonical("/proc/self/exe").string();
   make("big", kBig);
   make("small", kSmall);
+  // As a table a user has: read from the disk into the page cache.
+  benchutil::as_if_read_from_disk("big.dbf");
+  benchutil::as_if_read_from_disk("small.dbf");
   benchutil::load_description();
 
   const std::string out = FLAT_FLATOUT, in = FLAT_FLATIN;
@@ -85,6 +89,14 @@ int main(int argc, char** argv) {
   Run small = best({out, "small.dbf"}, 5);
   Run big = best({out, "big.dbf"}, 2);
   report("flatout", big, small);
+
+  // The indexes are built by a first run each, then used.
+  spawn({out, "small.dbf", "CODE"});
+  spawn({out, "big.dbf", "CODE"});
+  small = best({out, "small.dbf", "CODE"}, 5);
+  big = best({out, "big.dbf", "CODE"}, 2);
+  report("flatout_keyorder", big, small);
+  for (const char* f : {"small.ntx", "big.ntx"}) std::filesystem::remove(f);
 
   std::filesystem::rename("small.txt", "smallin.txt");
   std::filesystem::rename("big.txt", "bigin.txt");

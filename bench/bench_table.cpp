@@ -53,17 +53,6 @@ long read_file(const char* file) {
   return sum;
 }
 
-// The table was written a record at a time, which leaves it in the page
-// cache in small pieces, slower to read than a file read from the disk.
-// It is written out and dropped from the cache; the first read brings it
-// back the way a table read from the disk comes.
-void as_if_read_from_disk(const char* file) {
-  int fd = open(file, O_RDONLY);
-  if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::exit(1);
-  close(fd);
-  read_file(file);
-}
-
 // A program started and waited for, its output to /dev/null: cat of the
 // file, or this program walking it. posix_spawn does not fork: a fork
 // would leave every page of this process to be copied at its next write,
@@ -110,7 +99,7 @@ int main(int argc, char** argv) {
   double mb = std::filesystem::file_size("bench.dbf") / 1e6;
   figure("table_size", mb, "MB");
 
-  as_if_read_from_disk("bench.dbf");
+  benchutil::as_if_read_from_disk("bench.dbf");
   // Best of nine for each, taken in turns, the file in the page cache.
   std::string self = std::filesystem::read_symlink("/proc/self/exe");
   std::string cat = "/bin/cat";

@@ -53,6 +53,19 @@ inline void fill(int i, long code) {
   Putfld("", 5, buf);
 }
 
+// A table written a record at a time is left in the page cache in small
+// pieces, slower to read than a file read from the disk. It is written out
+// and dropped from the cache; a first read brings it back the way a file
+// read from the disk comes.
+inline void as_if_read_from_disk(const char* file) {
+  int fd = open(file, O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::exit(1);
+  static char buf[1 << 20];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+  close(fd);
+}
+
 // What a process took: its time and its peak resident memory.
 struct Run {
   double seconds;
@@ -61,18 +74,18 @@ struct Run {
 
 // Runs argv with the key script "F10" on standard input; the time and the
 // peak memory of the process. Its standard output goes to /dev/null, or
-// (drain) through a pipe that this process reads, so that cat moves the
-// bytes rather than handing them to /dev/null unread.
-inline Run spawn(const std::vector<std::string>& argv, bool drain = false) {
-  int keys[2], out[2];
-  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(1);
+// into the file to (created or emptied first, as a shell's "> to" does,
+// and within the time): `cat FROM` with to is a copy of the file, the
+// limit of a transfer that reads one file and writes another.
+inline Run spawn(const std::vector<std::string>& argv, const char* to = nullptr) {
+  int keys[2];
+  if (pipe(keys) != 0) std::exit(1);
   double t = now();
   pid_t pid = fork();
   if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(drain ? out[1] : null, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
+    int out = to ? open(to, O_WRONLY | O_CREAT | O_TRUNC, 0666) : open("/dev/null", O_WRONLY);
+    if (out < 0 || dup2(out, 1) < 0 || dup2(keys[0], 0) < 0) _exit(127);
     close(keys[1]);
-    close(out[0]);
     std::vector<char*> a;
     for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -80,13 +93,8 @@ inline Run spawn(const std::vector<std::string>& argv, bool drain = false) {
     _exit(127);
   }
   close(keys[0]);
-  close(out[1]);
   if (write(keys[1], "F10\n", 4) != 4) std::exit(1);
   close(keys[1]);
-  static char sink[1 << 16];
-  while (read(out[0], sink, sizeof sink) > 0) {
-  }
-  close(out[0]);
   int st = 0;
   rusage ru{};
   wait4(pid, &st, 0, &ru);

@@ -2,6 +2,9 @@
 // to everything read back from a file.
 #include "index/format.h"
 
+#include <bit>
+#include <cstring>
+
 Layout ntx_layout(int keysize) {
   Layout l;
   l.keysize = keysize;
@@ -50,16 +53,37 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
   // The m + 1 slot words must name every entry slot exactly once. Every
   // page read is checked, so the slot number comes from a multiplication:
   // (w * inv) >> 32 is w / item for all w below 2^16.
-  bool seen[NTX_PAGE / 8 + 2] = {};
-  const std::uint64_t inv = 0xFFFFFFFFull / static_cast<unsigned>(l.item) + 1;
-  for (int i = 1; i <= l.maxkeys + 1; i++) {
-    int w = ntx_slot(page, i) - l.e0;
-    if (w < 0) return false;
-    int s = static_cast<int>((static_cast<std::uint64_t>(w) * inv) >> 32);
-    if (s * l.item != w || s > l.maxkeys || seen[s]) return false;
-    seen[s] = true;
+  // Most pages keep the slots in sequence, as a rebuild writes them: that
+  // is a permutation, told by one pass without the table of slots seen.
+  bool sequential = true;
+  for (int i = 1; i <= l.maxkeys + 1; i++) sequential &= ntx_slot(page, i) == l.e0 + (i - 1) * l.item;
+  if (!sequential) {
+    bool seen[NTX_PAGE / 8 + 2] = {};
+    const std::uint64_t inv = 0xFFFFFFFFull / static_cast<unsigned>(l.item) + 1;
+    for (int i = 1; i <= l.maxkeys + 1; i++) {
+      int w = ntx_slot(page, i) - l.e0;
+      if (w < 0) return false;
+      int s = static_cast<int>((static_cast<std::uint64_t>(w) * inv) >> 32);
+      if (s * l.item != w || s > l.maxkeys || seen[s]) return false;
+      seen[s] = true;
+    }
   }
+  // The keys' first eight bytes (all of a shorter key) as one big-endian
+  // number: most keys differ there, and one comparison tells.
+  const int lead = l.keysize < 8 ? l.keysize : 8;
+  auto leading = [&](const char* e) {
+    std::uint64_t v = 0;
+    const char* k = e_key(e);
+    if (lead > 0 && k + 8 <= page + NTX_PAGE) {
+      std::memcpy(&v, k, 8);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+      return lead == 8 ? v : v >> (64 - 8 * lead);
+    }
+    for (int j = 0; j < lead; j++) v = v << 8 | static_cast<unsigned char>(k[j]);
+    return v;
+  };
   const char* prev = nullptr;
+  std::uint64_t prevlead = 0;
   for (int i = 1; i <= n + 1; i++) {
     const char* e = ntx_entry(page, i);
     std::uint32_t c = e_child(e);
@@ -72,8 +96,10 @@ bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t file
     if (i > n) return r == 0;  // the last child's entry carries no record
     if (r == 0 || static_cast<std::int64_t>(r) > maxrec) return false;
     // Keys never descend; equal keys are in record-number order.
-    if (prev && ntx_order(prev, e, l.keysize) >= 0) return false;
+    std::uint64_t lv = leading(e);
+    if (prev && (lv < prevlead || (lv == prevlead && ntx_order(prev, e, l.keysize) >= 0))) return false;
     prev = e;
+    prevlead = lv;
   }
   return true;
 }

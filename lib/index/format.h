@@ -96,7 +96,13 @@ inline int ntx_order(const char* a, const char* b, int keysize) {
     }
     c = x < y ? -1 : x > y ? 1 : std::memcmp(ka + 8, kb + 8, keysize - 8);
   } else {
-    c = std::memcmp(ka, kb, keysize);
+    // A short key as one number too, a byte at a time.
+    std::uint64_t x = 0, y = 0;
+    for (int i = 0; i < keysize; i++) {
+      x = x << 8 | static_cast<unsigned char>(ka[i]);
+      y = y << 8 | static_cast<unsigned char>(kb[i]);
+    }
+    c = x < y ? -1 : x > y ? 1 : 0;
   }
   if (c != 0) return c;
   return e_recno(a) < e_recno(b) ? -1 : e_recno(a) > e_recno(b) ? 1 : 0;

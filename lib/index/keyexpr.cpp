@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "index/ntxint.h"
+#include "support/bytes.h"
 #include "support/errors.h"
 #include "support/memory.h"
 
@@ -22,9 +23,8 @@ namespace {
 // Copies a field's text, read up to its length or a NUL, padded with
 // blanks to the length; numeric fields right-aligned with zeros.
 void field_text(const NtxKeyPart& p, const char* src, int flen, char* out) {
-  int i = 0;
-  while (i < flen && src[i]) out[i] = src[i], i++;
-  while (i < flen) out[i++] = ' ';
+  std::size_t i = copy_text(out, src, static_cast<std::size_t>(flen));
+  fill_bytes(out + i, ' ', static_cast<std::size_t>(flen) - i);
   out[flen] = 0;
   if (p.numeric) ZEROFILL(out);
 }
@@ -100,6 +100,15 @@ void ntx_makekey(const NtxKeyPart* kp, int nkp, const char* rec, int keysize, ch
   for (int i = 0; i < nkp && at < keysize; i++) {
     const NtxKeyPart& p = kp[i];
     const char* text = buf;
+    if (p.kind == 'F' && !p.numeric && p.length <= keysize - at) {
+      // Most parts: a field's text straight into the key.
+      const FieldDesc& fd = Curarea->fields[p.field];
+      const char* src = rec ? rec + fd.offset : fd.value;
+      std::size_t got = copy_text(out + at, src, static_cast<std::size_t>(p.length));
+      fill_bytes(out + at + got, ' ', static_cast<std::size_t>(p.length) - got);
+      at += p.length;
+      continue;
+    }
     if (p.kind == '#') {
       Dstr s = nullptr;
       int len = Ntxuserkey(p.text, &s);
@@ -128,7 +137,7 @@ void ntx_makekey(const NtxKeyPart* kp, int nkp, const char* rec, int keysize, ch
     std::memcpy(out + at, text, take);
     at += take;
   }
-  std::memset(out + at, ' ', keysize - at);
+  fill_bytes(out + at, ' ', static_cast<std::size_t>(keysize - at));
   out[keysize] = 0;
 }
 

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "index/ntxint.h"
+#include "support/bytes.h"
 #include "support/errors.h"
+#include "table/dbfint.h"
 
 namespace {
 
@@ -77,10 +79,12 @@ bool last_below(Ntobl* ix, Uzel* u, const char* msg) {
 bool has_scope() { return Curarea->scope_switch != nullptr; }
 
 // Loads the record of the current entry; its key must be the entry's.
-std::int32_t load_current(Ntobl* ix) {
+// Going forward, the records ahead come with it, unless they came already.
+std::int32_t load_current(Ntobl* ix, bool forward = false) {
   ntx_settle(ix);
   if (!ix->entry) return Dbfrecno();
   std::int32_t r = static_cast<std::int32_t>(e_recno(ix->entry));
+  if (forward && !dbf_batch_holds(Curarea, r)) ntx_ahead(ix, r);
   Dbfsetrec(r);
   ntx_check_loaded(ix);
   return r;
@@ -99,7 +103,7 @@ void go_last(Ntobl* ix) {
   if (!ntx_step(ix, -1, "Ntxtop - Ошибка чтения узла...")) throw NtxDamage{};
 }
 
-bool in_scope(Ntobl* ix) { return Dbfinscope(ntx_entry_key(ix)) != 0; }
+bool in_scope(Ntobl* ix) { return !has_scope() || Dbfinscope(ntx_entry_key(ix)) != 0; }
 
 // The last key in scope: the one before the first key above the high key
 // (or above the low key without one).
@@ -168,7 +172,7 @@ std::int32_t Ntxtop() {
   } else {
     ntx_guard(ix, [&] {
       go_first(ix);
-      return load_current(ix);
+      return load_current(ix, true);
     });
   }
   while (!Eofflag && !Dbfvisible()) Ntxskip(1);
@@ -208,7 +212,7 @@ void ntx_skip_keyed(int direction) {
   std::uint32_t from_rec = ix->entry ? e_recno(ix->entry) : 0;
   char from_key[NTX_MAXKEY + 1];
   bool on_record = from_rec != 0 && from_rec == static_cast<std::uint32_t>(Dbfrecno());
-  std::memcpy(from_key, on_record ? ix->key : ntx_entry_key(ix), ix->keysize + 1);
+  copy_bytes(from_key, on_record ? ix->key : ntx_entry_key(ix), static_cast<std::size_t>(ix->keysize) + 1);
   int attempt = 0;
   ntx_guard(ix, [&] {
     if (attempt++) ntx_exact(ix, from_key, from_rec, "Ntxskip - Ошибка чтения узла...");
@@ -220,7 +224,7 @@ void ntx_skip_keyed(int direction) {
         if (dir > 0) Eofflag = 1;
         else Bofflag = 1;
       }
-      if (!Eofflag) load_current(ix);
+      if (!Eofflag) load_current(ix, dir > 0);
       bool scoped = in_scope(ix);
       if (Dbfvisible() && scoped) break;
       // Past the end, or out of the scope: turn back once from each side.

@@ -38,6 +38,8 @@ struct Ntobl {
   // Kept by the index engine on top of the above.
   NtxKeyPart* kparts;          // parts resolved against the table's fields
   int nkparts;
+  bool userkey;                // a part is the application's: keys of the
+                               // loaded record are taken as they are
   int keysize;                 // from the header
   int maxkeys;
   Uzel* top;                   // root level; the chain has one node per level
@@ -45,6 +47,13 @@ struct Ntobl {
   bool dirty;                  // pages written since the index was opened
   bool repairing;
   char* ekey;                  // scratch: a current entry's key with a NUL
+  char* block;                 // pages read together while reading in order
+  std::int64_t blockat;        // file offset of block[0]
+  std::int64_t blocklen;       // bytes held; 0: none
+  std::int64_t lastread;       // offset of the page read last
+  Ntobl* ahead;                // a walk forward: the cursor that finds the
+  std::int32_t* aheadrecs;     // records ahead, and their numbers
+  std::int32_t aheadcap;
 };
 
 // Opening and closing (the current area's chain).

@@ -54,6 +54,9 @@ void ntx_write_header(Ntobl* ix, const char* msg);                      // bytes
 Uzel* ntx_node_new(const char* label);
 void ntx_nodes_free(Ntobl* ix);
 void ntx_forget(Ntobl* ix);  // no node holds a page any more
+// Reads the page at offset (a read's result, as file_read_at's).
+long ntx_read(Ntobl* ix, std::uint32_t offset, char* page);
+void ntx_block_free(Ntobl* ix);
 // Reads the header and the leftmost path of the file into the descriptor
 // and clears the stamp in the file; false when the file is unsound.
 bool ntx_attach(Ntobl* ix, const char* msg);
@@ -104,6 +107,13 @@ bool ntx_exact(Ntobl* ix, const char* key, std::uint32_t recno, const char* msg)
 // One key forward or back from the current position; false at the end,
 // the position then unchanged.
 bool ntx_step(Ntobl* ix, int direction, const char* msg);
+
+// ---- fetching ahead (ahead.cpp) ----
+
+// A walk forward is about to load record first, of the current entry:
+// the table engine fetches it with the records of the entries after it.
+void ntx_ahead(Ntobl* ix, std::int32_t first);
+void ntx_ahead_free(Ntobl* ix);
 
 // ---- changing keys (keyins.cpp, keydel.cpp) ----
 

@@ -33,6 +33,8 @@ Ntobl* descriptor() {
 }
 
 void release(Ntobl* d) {
+  ntx_ahead_free(d);
+  ntx_block_free(d);
   ntx_nodes_free(d);
   STRFREE(&d->name);
   STRFREE(&d->key);
@@ -118,6 +120,7 @@ const char* Ntxuse(const char* file, const char* expr) {
   ix->parts = parts;
   ix->kparts = kp;
   ix->nkparts = nkp;
+  ix->userkey = ntx_has_userpart(kp, nkp);
   ix->keysize = keylen;
   key_buffer(ix);
   ix->ekey = static_cast<char*>(mem_alloc(keylen + 1, "Ntxuse-Key:"));
@@ -250,6 +253,7 @@ void ntx_reopen(Ntobl* ix, const char* expr) {
   ix->parts = parts;
   ix->kparts = kp;
   ix->nkparts = nkp;
+  ix->userkey = ntx_has_userpart(kp, nkp);
   if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
   key_buffer(ix);
   // The key of the loaded record by the new parts, and the position on it.

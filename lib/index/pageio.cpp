@@ -5,6 +5,7 @@
 
 #include "index/ntxint.h"
 #include "platform/files.h"
+#include "support/bytes.h"
 #include "support/errors.h"
 #include "support/memory.h"
 
@@ -43,7 +44,46 @@ std::int64_t capacity(int maxkeys, int depth) {
   return c - 1;
 }
 
+// Pages read in order (each one just after the one before, or a few pages
+// on) come a block at a time: the pages of a rebuilt index lie in key
+// order, so a walk reads it in few calls. Other reads, as a seek's, take
+// the page alone. The block is forgotten on every write to the file.
+constexpr std::size_t kBlock = 64 * 1024;
+
+bool in_order(const Ntobl* ix, std::uint32_t offset) {
+  return offset > ix->lastread && offset - ix->lastread <= 4 * NTX_PAGE;
+}
+
+void block_forget(Ntobl* ix) { ix->blocklen = 0; }
+
 }  // namespace
+
+long ntx_read(Ntobl* ix, std::uint32_t offset, char* page) {
+  bool sequential = in_order(ix, offset);
+  ix->lastread = offset;
+  if (ix->blocklen && offset >= ix->blockat && offset + std::int64_t(NTX_PAGE) <= ix->blockat + ix->blocklen) {
+    std::memcpy(page, ix->block + (offset - ix->blockat), NTX_PAGE);
+    return NTX_PAGE;
+  }
+  if (!sequential) return file_read_at(ix->handle, offset, page, NTX_PAGE);
+  if (!ix->block) ix->block = static_cast<char*>(mem_alloc(kBlock, "Ntxskip-Block:"));
+  long got = file_read_at(ix->handle, offset, ix->block, kBlock);
+  if (got < 0) {
+    block_forget(ix);
+    return got;
+  }
+  ix->blockat = offset;
+  ix->blocklen = got;
+  long n = got < NTX_PAGE ? got : NTX_PAGE;
+  std::memcpy(page, ix->block, static_cast<std::size_t>(n));
+  return n;
+}
+
+void ntx_block_free(Ntobl* ix) {
+  mem_free(ix->block);
+  ix->block = nullptr;
+  ix->blocklen = 0;
+}
 
 long Ntxrepairs = 0;
 
@@ -84,7 +124,7 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
   }
   u->offset = 0;
   if (offset == 0 || offset % NTX_PAGE != 0 || offset + std::int64_t(NTX_PAGE) > ix->filesize) throw NtxDamage{};
-  long got = file_read_at(ix->handle, offset, u->page, NTX_PAGE);
+  long got = ntx_read(ix, offset, u->page);
   if (got < 0) io_failed(ix, msg);
   if (got != NTX_PAGE) throw NtxDamage{};
   if (!ntx_page_ok(u->page, ntx_lay(ix), ntx_leaf(u), ix->filesize, Dbfreccount())) throw NtxDamage{};
@@ -94,11 +134,12 @@ void ntx_load(Ntobl* ix, Uzel* u, std::uint32_t offset, const char* msg) {
 }
 
 void ntx_check_loaded(Ntobl* ix) {
-  if (!ix->entry || ntx_has_userpart(ix->kparts, ix->nkparts)) return;
-  if (std::memcmp(ix->key, e_key(ix->entry), ix->keysize) != 0) throw NtxDamage{};
+  if (!ix->entry || ix->userkey) return;
+  if (!same_bytes(ix->key, e_key(ix->entry), static_cast<std::size_t>(ix->keysize))) throw NtxDamage{};
 }
 
 void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* msg) {
+  block_forget(ix);
   if (file_write_at(ix->handle, offset, page, NTX_PAGE) < 0) io_failed(ix, msg);
   ix->dirty = true;
 }
@@ -112,6 +153,7 @@ std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
 }
 
 void ntx_write_header(Ntobl* ix, const char* msg) {
+  block_forget(ix);
   if (file_write_at(ix->handle, 0, ix->header, NTX_HEAD) < 0) io_failed(ix, msg);
   ix->dirty = true;
 }
@@ -142,6 +184,7 @@ bool ntx_mark_matches(const char* h) {
 }
 
 bool ntx_attach(Ntobl* ix, const char* msg) {
+  block_forget(ix);
   std::int64_t size = file_size(ix->handle);
   if (size < 0) io_failed(ix, msg);
   ix->filesize = size;

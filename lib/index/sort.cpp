@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/pages.h"
 #include "platform/tempfile.h"
 #include "support/errors.h"
 #include "support/memory.h"
@@ -49,6 +50,46 @@ namespace {
 
 // ---- in-memory sort --------------------------------------------------
 
+// Entries are a few dozen bytes: they are compared and moved here rather
+// than through the library's calls, which cost more than the work for so
+// few bytes.
+
+// Compares n bytes as unsigned, eight at a time as big-endian numbers.
+inline int compare(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; i++)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+inline void move(unsigned char* to, const unsigned char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t x, y;
+    std::memcpy(&x, from, 8);
+    std::memcpy(&y, from + n - 8, 8);
+    std::memcpy(to, &x, 8);
+    std::memcpy(to + n - 8, &y, 8);
+  } else if (n > 16 && n <= 32) {
+    unsigned char x[16], y[16];
+    std::memcpy(x, from, 16);
+    std::memcpy(y, from + n - 16, 16);
+    std::memcpy(to, x, 16);
+    std::memcpy(to + n - 16, y, 16);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 struct Radix {
   std::size_t es;
   unsigned char* tmp;
@@ -59,14 +100,14 @@ struct Radix {
 void insertion(unsigned char* a, std::size_t n, std::size_t es, std::size_t d, unsigned char* tmp) {
   for (std::size_t i = 1; i < n; i++) {
     unsigned char* x = a + i * es;
-    if (std::memcmp(x - es + d, x + d, es - d) <= 0) continue;
-    std::memcpy(tmp, x, es);
+    if (compare(x - es + d, x + d, es - d) <= 0) continue;
+    move(tmp, x, es);
     std::size_t j = i;
-    while (j > 0 && std::memcmp(a + (j - 1) * es + d, tmp + d, es - d) > 0) {
-      std::memcpy(a + j * es, a + (j - 1) * es, es);
+    while (j > 0 && compare(a + (j - 1) * es + d, tmp + d, es - d) > 0) {
+      move(a + j * es, a + (j - 1) * es, es);
       j--;
     }
-    std::memcpy(a + j * es, tmp, es);
+    move(a + j * es, tmp, es);
   }
 }
 
@@ -113,15 +154,15 @@ void radix(Radix& r, unsigned char* a, std::size_t n, std::size_t d) {
           next[c]++;
           continue;
         }
-        std::memcpy(r.hand, p, es);
+        move(r.hand, p, es);
         do {
           unsigned char* q = a + next[k]++ * es;
-          std::memcpy(r.tmp, q, es);
-          std::memcpy(q, r.hand, es);
-          std::memcpy(r.hand, r.tmp, es);
+          move(r.tmp, q, es);
+          move(q, r.hand, es);
+          move(r.hand, r.tmp, es);
           k = r.hand[d];
         } while (k != c);
-        std::memcpy(p, r.hand, es);
+        move(p, r.hand, es);
         next[c]++;
       }
     }
@@ -133,10 +174,53 @@ void radix(Radix& r, unsigned char* a, std::size_t n, std::size_t d) {
   }
 }
 
+// A sort with room for a second copy of its entries (the two within the
+// budget) goes by distribution, the entries going back and forth between
+// the two at each byte: a read in order and writes to a place going on in
+// order for each of 256 buckets cost far less than the moves in place,
+// which go all over the entries.
+constexpr std::size_t kSpread = 4096;
+
+// Sorts the n entries in src by their bytes from d on, other being as
+// large; the result ends in src, or in other when !back.
+void spread(Radix& r, unsigned char* src, unsigned char* other, std::size_t n, std::size_t d, bool back) {
+  const std::size_t es = r.es;
+  for (;;) {
+    if (n <= 24 || d >= es) {
+      insertion(src, n, es, d < es ? d : es, r.tmp);
+      if (!back) std::memcpy(other, src, n * es);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < n; i++) count[src[i * es + d]]++;
+    if (count[src[d]] == n) {  // one bucket: the next byte
+      d++;
+      continue;
+    }
+    std::size_t next[256], s = 0;
+    for (int c = 0; c < 256; c++) next[c] = s, s += count[c];
+    for (std::size_t i = 0; i < n; i++) {
+      const unsigned char* e = src + i * es;
+      move(other + next[e[d]]++ * es, e, es);
+    }
+    // Each bucket now lies in other, where it sorts with src as its second
+    // copy; its result then is where this one's must be.
+    s = 0;
+    for (int c = 0; c < 256; c++) {
+      if (count[c]) spread(r, other + s * es, src + s * es, count[c], d + 1, !back);
+      s += count[c];
+    }
+    return;
+  }
+}
+
 // ---- scratch file ----------------------------------------------------
 
+// Whether a second copy of the buffer's entries stays within the budget.
+bool room_for_copy(const SortState* s) { return 2 * s->cap * s->es <= Sortbudget; }
+
 void write_run(SortState* s) {
-  sort_entries(s->buf, s->count, s->es);
+  sort_entries(s->buf, s->count, s->es, room_for_copy(s));
   if (s->fd < 0) {
     s->fd = file_temp();
     if (s->fd < 0) Err_stopname("Sort_init: Ошибка создания файла !", file_temp_dir().c_str(), file_error());
@@ -175,7 +259,7 @@ const unsigned char* head_of(const SortState* s, int r) {
 }
 
 bool run_less(const SortState* s, int a, int b) {
-  return std::memcmp(head_of(s, a), head_of(s, b), s->es) < 0;
+  return compare(head_of(s, a), head_of(s, b), s->es) < 0;
 }
 
 void sift_down(SortState* s, int i) {
@@ -193,17 +277,24 @@ void sift_down(SortState* s, int i) {
 
 }  // namespace
 
-void sort_entries(unsigned char* a, std::size_t n, std::size_t es) {
+void sort_entries(unsigned char* a, std::size_t n, std::size_t es, bool room) {
   if (n < 2) return;
   std::size_t i = 1;
-  while (i < n && std::memcmp(a + (i - 1) * es, a + i * es, es) <= 0) i++;
+  while (i < n && compare(a + (i - 1) * es, a + i * es, es) <= 0) i++;
   if (i == n) return;  // already in order
   Radix r;
   r.es = es;
   r.tmp = static_cast<unsigned char*>(mem_alloc(2 * es, "Sort_init:"));
   r.hand = r.tmp + es;
   r.bounds = static_cast<std::size_t*>(mem_alloc((es + 1) * 257 * sizeof(std::size_t), "Sort_init:"));
-  radix(r, a, n, 0);
+  if (room && n >= kSpread) {
+    unsigned char* b = static_cast<unsigned char*>(mem_alloc(n * es, "Sort_init:"));
+    pages_large(b, n * es);
+    spread(r, a, b, n, 0, true);
+    mem_free(b);
+  } else {
+    radix(r, a, n, 0);
+  }
   mem_free(r.bounds);
   mem_free(r.tmp);
 }
@@ -215,7 +306,11 @@ int Sort_init(SortState** sp, std::int64_t total, int keysize) {
   s->es = static_cast<std::size_t>(keysize) + 4;
   s->total = total < 0 ? 0 : total;
   s->fd = -1;
+  // Entries that spill go in runs of half the budget: each then sorts by
+  // distribution into a second copy, which is far quicker than in place
+  // and worth the more runs to merge.
   std::size_t cap = Sortbudget / s->es;
+  if (static_cast<std::int64_t>(cap) < s->total) cap /= 2;
   if (cap < 16) cap = 16;
   if (static_cast<std::int64_t>(cap) > s->total) cap = s->total > 0 ? static_cast<std::size_t>(s->total) : 1;
   s->cap = cap;
@@ -228,7 +323,7 @@ int Sort_init(SortState** sp, std::int64_t total, int keysize) {
 int Sort_add(SortState* s, const char* key, std::int32_t recno) {
   if (s->count == s->cap) write_run(s);
   unsigned char* e = s->buf + s->count * s->es;
-  std::memcpy(e, key, s->keysize);
+  move(e, reinterpret_cast<const unsigned char*>(key), static_cast<std::size_t>(s->keysize));
   std::uint32_t r = static_cast<std::uint32_t>(recno);
   unsigned char* p = e + s->keysize;
   p[0] = static_cast<unsigned char>(r >> 24);
@@ -242,7 +337,7 @@ int Sort_add(SortState* s, const char* key, std::int32_t recno) {
 void Sort_first(SortState* s) {
   s->pos = 0;
   if (s->nruns == 0) {
-    sort_entries(s->buf, s->count, s->es);
+    sort_entries(s->buf, s->count, s->es, room_for_copy(s));
     return;
   }
   if (s->count > 0) write_run(s);

@@ -24,8 +24,9 @@ void Sort_done(SortState** s);
 // Runs written to the scratch file so far (tests).
 int Sort_runs(const SortState* s);
 
-// In-memory sort of n entries of size es (used by the sort and by tests).
-void sort_entries(unsigned char* a, std::size_t n, std::size_t es);
+// In-memory sort of n entries of size es (used by the sort and by tests);
+// with room, by distribution into a second copy of them, which it makes.
+void sort_entries(unsigned char* a, std::size_t n, std::size_t es, bool room = true);
 
 inline std::int32_t sort_recno(const unsigned char* entry, int keysize) {
   const unsigned char* p = entry + keysize;

@@ -70,9 +70,21 @@ char* text_gets(char* buf, int size, TextFile* f);
 // The same, returning the characters read (0 at the end or on error), so
 // that a NUL inside the line does not hide where it ends.
 std::size_t text_getn(char* buf, int size, TextFile* f);
+// The next line in place, without its line end: at most max of its
+// bytes (the rest of a longer line is read and dropped), *len of them at
+// the result, valid until the stream is read again; *nul tells whether
+// they hold a NUL byte. nullptr at the end or on error (text_failed tells).
+const char* text_line(TextFile* f, std::size_t max, std::size_t* len, bool* nul);
 bool text_failed(TextFile* f);
 bool text_write(TextFile* f, const char* s, std::size_t n);
 bool text_puts(TextFile* f, const char* s);
+// The free part of the stream's buffer, at least n bytes (*room tells how
+// many), for a writer that puts its text there itself, line ends as they
+// go to the file (CR LF): nullptr when n exceeds the buffer or a write
+// failed. text_wrote then takes the bytes written there, at most *room;
+// any other write meanwhile voids the pointer.
+char* text_reserve(TextFile* f, std::size_t n, std::size_t* room);
+void text_wrote(TextFile* f, std::size_t n);
 std::int64_t text_tell(TextFile* f);
 bool text_seek(TextFile* f, std::int64_t offset, int whence);
 int text_close(TextFile* f);  // 0, or -1 if a write or the close failed

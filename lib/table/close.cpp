@@ -98,6 +98,8 @@ void release(WorkArea* a) {
   mem_free(a->chunks);
   mem_free(a->fields);
   mem_free(a->rabuf - kDbfMove);
+  mem_free(a->image);
+  dbf_batch_free(a);
   dbf_file_detach(a->file);
   M_AFREE(&a->filter);
   dbf_freefilter(a);

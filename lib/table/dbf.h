@@ -49,6 +49,7 @@ struct FieldDesc {
 struct DbfCond;  // a parsed filter condition (filter.cpp)
 struct DbfFile;  // the state of a table file shared by its areas (dbfint.h)
 struct DbfChunk;  // one move that loads a record into the values (below)
+struct DbfBatch;  // records fetched ahead for a walk in key order (dbfint.h)
 
 // One open table.
 struct WorkArea {
@@ -61,7 +62,9 @@ struct WorkArea {
   std::uint16_t racap;    // records read at once
   std::int32_t rafill;    // bytes the last block read returned
   char* rabuf;            // reclen * capacity + 3 bytes, with spare ones before
-  char* recptr;           // the current record inside rabuf
+  char* recptr;           // the record the values were loaded from, as it
+                          // lies in rabuf (or a key-order batch); null when
+                          // the values are not, or no longer, those bytes
   FieldDesc* fields;      // nfields entries
   std::uint8_t modified;  // the file was changed: closing rewrites the header
   Dstr scope_switch;      // the scope is on while this is set
@@ -72,6 +75,7 @@ struct WorkArea {
   // Kept by this engine on top of the above.
   DbfCond* conds;         // the filter's conditions, parsed once
   int nconds;
+  int ngroups;            // the filter's groups
   Dstr filename;          // the file name as opened (name + ".dbf")
   bool readonly;          // opened for reading only: every write fails
   DbfFile* file;          // shared with every other area open on the same file
@@ -88,6 +92,9 @@ struct WorkArea {
   char* bulk;             // appends not yet written (Dbfbulk), or null
   std::size_t bulkfill;   // bytes in bulk
   std::int64_t bulkpos;   // file position of bulk[0]
+  char* image;            // reclen bytes: the record Dbfrecord builds from
+                          // the values when recptr is null
+  DbfBatch* batch;        // or null
 };
 
 // The chain of work areas. T_obl is the static first slot; further slots
@@ -148,6 +155,9 @@ inline int Dbfbof() { return Bofflag; }
 std::int32_t Dbfreccount();
 std::int32_t Dbfcount();
 std::int32_t Dbfrecno();
+// The current table's record length (its deletion flag included), 0 when
+// none is open.
+inline int Dbfreclen() { return Curarea ? Curarea->header.reclen : 0; }
 
 // A record is loaded by 16-byte moves, each ending at or before the end
 // of its field, so that the NUL after each value is never written over.
@@ -183,6 +193,19 @@ inline void dbf_loadvalues(WorkArea* a, char* rec, bool deleted) {
     case 1: dbf_move(c[0], rec); [[fallthrough]];
     case 0: break;
   }
+}
+
+// The loaded record as it lies in the file, without the copy the values
+// are: the deletion flag, then each field at its offset (Fldoffset) for
+// its length. Valid until the area moves, changes or closes. When the
+// values are not such bytes (the blank record of an empty table, values
+// stored since, a read that failed) it is the image of the values, made
+// for the call. Null when no table is open.
+[[gnu::cold]] const char* dbf_valueimage(WorkArea* a);
+inline const char* Dbfrecord() {
+  WorkArea* a = Curarea;
+  if (a && a->recptr) [[likely]] return a->recptr;
+  return a ? dbf_valueimage(a) : nullptr;
 }
 
 // Record order: what Ntxtop, Ntxbottom and Ntxskip do while the area has
@@ -236,6 +259,9 @@ inline char* Getfld(const char* name, int number) {
   return Getfld_other(name, number);
 }
 int Fldnum(const char* name);
+// Where field number (from 1) starts in Dbfrecord's bytes; 0 when the
+// current table has no such field.
+int Fldoffset(int number);
 // The current table's field count, 0 when none is open. Getfld and Putfld
 // end the run on a number beyond the fields: a caller that takes field
 // numbers from a description checks them against this first.
@@ -258,6 +284,16 @@ int Dbstruct(DbStruct** out);
 void Dbstruct_free(DbStruct** s);
 void Dbfblank();
 void Dbfappend();
+// Appends a record given as its bytes (reclen of them, laid out as
+// Dbfrecord's), which then are the values (while Dbfbulk is on the values
+// are left as they are); the first byte, the deletion flag, is written as
+// a blank: an append adds a live record.
+void Dbfappendrec(const char* rec);
+// Room for the next record to append (reclen bytes, as Dbfappendrec takes
+// them): the place in the buffer of appends while Dbfbulk is on, so that a
+// record made there is appended without a copy. Its bytes are as they
+// were; it stays valid until the next append or the close.
+char* Dbfnewrec();
 // Appends of the current area collect in memory and reach the file in large
 // writes (on: 1), until Dbfbulk(0) or Dbf_close writes the rest. For a table
 // no one else reads meanwhile (a new table before it takes its name):

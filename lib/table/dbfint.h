@@ -82,8 +82,49 @@ void dbf_commit(const char* who);
 // pack cuts the file, the old count reaches past the records kept.
 void dbf_writecount(std::int32_t count, const char* who);
 
+// Records fetched ahead for a walk in key order (batch.cpp). The index
+// engine asks how many to name (dbf_batch_want; the number grows while a
+// walk uses each batch up in order), then names them in the order the
+// walk will load them (dbf_batch_fetch, for the current area); loading
+// record n then takes it from the batch when it is the next one there
+// (dbf_batch_take: null otherwise, and a record named out of order ends
+// the batch). Any change of the file through an area drops its batch and
+// those of the other areas on the file.
+struct DbfBatchPlace {
+  std::int32_t at, recno;
+};
+struct DbfBatch {
+  std::int32_t cap;       // records the buffers hold
+  std::int32_t n, at;     // records held; the next one to hand out
+  std::int32_t next;      // size of the next batch
+  std::int32_t* recnos;   // in the order named; below 0: not read
+  DbfBatchPlace* order;   // positions sorted by piece of the file (scratch)
+  char* bytes;            // n records of reclen, kDbfMove bytes before
+  char* piece;            // the piece of the file being read
+};
+std::int32_t dbf_batch_want(WorkArea* a);
+void dbf_batch_fetch(const std::int32_t* recnos, std::int32_t n);
+[[gnu::cold]] char* dbf_batch_other(WorkArea* a, std::int32_t n);
+// Asked for every record loaded while a batch is held.
+inline char* dbf_batch_take(WorkArea* a, std::int32_t n) {
+  DbfBatch* b = a->batch;
+  if (!b || b->at >= b->n) return nullptr;
+  if (b->recnos[b->at] != n) [[unlikely]] return dbf_batch_other(a, n);
+  return b->bytes + static_cast<std::size_t>(b->at++) * a->header.reclen;
+}
+// Whether n is the next one.
+inline bool dbf_batch_holds(const WorkArea* a, std::int32_t n) {
+  const DbfBatch* b = a->batch;
+  return b && b->at < b->n && (b->recnos[b->at] == n || b->recnos[b->at] == -n);
+}
+void dbf_batch_drop(WorkArea* a);
+void dbf_batch_free(WorkArea* a);
+
 // Dbfappend while Dbfbulk is on: the record goes into the area's buffer.
 void dbf_bulkappend(WorkArea* a);
+// The same for a record given as its bytes.
+void dbf_bulkappendrec(WorkArea* a, const char* rec);
+char* dbf_bulkslot(WorkArea* a);  // where the next record goes
 
 // Every field value becomes length blanks.
 void dbf_blankvalues(WorkArea* a);

@@ -203,7 +203,6 @@ const char* open_area(const char* table, const char* ntxlist, const char* keylis
   a->rabuf = static_cast<char*>(mem_alloc(bytes, "Dbfuse-DB*:"));
   std::memset(a->rabuf, 0, bytes);
   a->rabuf += kDbfMove;
-  a->recptr = a->rabuf;
 
   slot->area = a;
   slot->handle = fd;

@@ -83,6 +83,24 @@ int Fldnum(const char* name) {
 
 int Fldcount() { return Curarea ? Curarea->nfields : 0; }
 
+int Fldoffset(int number) {
+  WorkArea* a = Curarea;
+  if (!a || number < 1 || number > a->nfields) return 0;
+  return a->fields[number - 1].offset;
+}
+
+const char* dbf_valueimage(WorkArea* a) {
+  const std::size_t reclen = a->header.reclen;
+  if (!a->image) a->image = static_cast<char*>(mem_alloc(reclen, "Dbfrecord:"));
+  std::memset(a->image, ' ', reclen);
+  a->image[0] = a->deleted ? '*' : ' ';
+  for (int i = 0; i < a->nfields; i++) {
+    const FieldDesc& f = a->fields[i];
+    std::memcpy(a->image + f.offset, f.value, f.length);
+  }
+  return a->image;
+}
+
 int Putfld(const char* name, int number, const char* text) {
   WorkArea* a = Curarea;
   if (!a) return -1;
@@ -99,6 +117,7 @@ int Putfld(const char* name, int number, const char* text) {
   std::size_t n = strnlen(text, f.length);
   std::memmove(f.value, text, n);  // the text may be the value itself
   f.value[n] = '\0';
+  a->recptr = nullptr;  // the values are no longer the record read
   return 0;
 }
 

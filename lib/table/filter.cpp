@@ -1,4 +1,6 @@
 // Filters: which records navigation shows.
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,9 +18,55 @@ struct DbfCond {
   int op;
   int field;   // index from 0, or kRecno, or kNoName
   Dstr value;
+  Dstr folded;  // "{": the value in upper case, as the search compares it
+  std::size_t foldedlen;
+  std::uint64_t first1, first2;  // its first byte in either case, in every byte
 };
 
 namespace {
+
+// Upper case of every byte, the letter case as UPCHAR has it: the search
+// of "{" looks letters up here instead of calling it for each.
+struct Fold {
+  unsigned char up[256];
+  Fold() {
+    for (int c = 0; c < 256; c++) up[c] = static_cast<unsigned char>(UPCHAR(c));
+  }
+};
+const Fold fold;
+
+// Whether pattern (already in upper case, m > 0 bytes) occurs in text, up
+// to text's first NUL or its n bytes, letter case aside. The bytes whose
+// upper case is the pattern's first (first1 and first2: a letter in either
+// case, in every byte of the word) are looked for eight at a time; only
+// there is the rest compared. The text may be read up to seven bytes past
+// its n: a field's value lies in a block with room after it.
+bool occurs(const unsigned char* text, std::size_t n, const unsigned char* pattern, std::size_t m,
+            std::uint64_t first1, std::uint64_t first2) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto zero_bytes = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  for (std::size_t at = 0; at + m <= n; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text + at, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::uint64_t maybe = zero_bytes(w ^ first1) | zero_bytes(w ^ first2);
+    std::uint64_t nul = zero_bytes(w);
+    if (nul) {
+      // The text ends in this word: nothing from its NUL on counts.
+      std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(nul)) / 8;
+      if (end < n) n = end;
+    }
+    for (; maybe; maybe &= maybe - 1) {
+      std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(maybe)) / 8;
+      if (i + m > n) return false;
+      std::size_t k = 0;
+      while (k < m && fold.up[text[i + k]] == pattern[k]) k++;
+      if (k == m) return true;
+    }
+    if (nul) return false;
+  }
+  return false;
+}
 
 enum { kNone, kEq, kNe, kGt, kGe, kLt, kLe, kIn };
 constexpr int kRecno = -1;
@@ -62,12 +110,30 @@ void parse(const WorkArea* a, const char* text, DbfCond* c) {
     STRCPY(&c->value, s + j + oplen);
     s[j] = '\0';
     c->field = field_index(a, s);
+    if (c->op == kIn && c->value) {
+      STRCPY(&c->folded, c->value);
+      for (char* p = c->folded; *p; p++) *p = static_cast<char>(fold.up[static_cast<unsigned char>(*p)]);
+      c->foldedlen = std::strlen(c->folded);
+      unsigned char up = static_cast<unsigned char>(c->folded[0]), low = up;
+      for (int b = 0; b < 256; b++)
+        if (b != up && fold.up[b] == up) low = static_cast<unsigned char>(b);
+      c->first1 = 0x0101010101010101ull * up;
+      c->first2 = 0x0101010101010101ull * low;
+    }
   }
   STRFREE(&s);
 }
 
 bool holds(const WorkArea* a, const DbfCond& c) {
   if (c.op == kNone || c.field == kNoName) return false;
+  if (c.op == kIn && c.field >= 0) {
+    // The value is sought in the field's text (up to a NUL in it, as in
+    // any text) from its first character.
+    if (!c.folded || !c.foldedlen) return false;  // an empty value is found nowhere
+    const FieldDesc& f = a->fields[c.field];
+    return occurs(reinterpret_cast<const unsigned char*>(f.value), f.length,
+                  reinterpret_cast<const unsigned char*>(c.folded), c.foldedlen, c.first1, c.first2);
+  }
   const char* text;
   char number[16];
   bool numeric = true;
@@ -98,7 +164,10 @@ int Dbfacceptall(const char*) { return 1; }
 int (*Dbfuserfilter)(const char* text) = Dbfacceptall;
 
 void dbf_freefilter(WorkArea* a) {
-  for (int i = 0; i < a->nconds; i++) STRFREE(&a->conds[i].value);
+  for (int i = 0; i < a->nconds; i++) {
+    STRFREE(&a->conds[i].value);
+    STRFREE(&a->conds[i].folded);
+  }
   mem_free(a->conds);
   a->conds = nullptr;
   a->nconds = 0;
@@ -109,9 +178,11 @@ int Dbffilter(const char* text) {
   if (!a) return 0;
   M_AFREE(&a->filter);
   dbf_freefilter(a);
+  a->ngroups = 0;
   a->raplain = 0;  // a step now has a filter to ask
   if (!text || !*text) return 0;
   int groups = STRSPLIT(text, &a->filter, '|');
+  a->ngroups = groups;
   if (a->filter[1][0] == '*') return groups;
   Marr conds = nullptr;
   for (int g = 1; g <= groups; g++) {
@@ -134,7 +205,7 @@ int Dbfvisible() {
   if (!a || a->deleted) return 0;
   if (!a->filter) return 1;
   if (a->filter[1][0] == '*') return Dbfuserfilter(a->filter[1] + 1) != 0;
-  int groups = M_ALEN(a->filter);
+  int groups = a->ngroups;
   int i = 0;
   for (int g = 0; g < groups; g++) {
     bool ok = true;
@@ -168,7 +239,7 @@ int Dbffiltercheck(const char* text, Dstr* what) {
         std::size_t oplen;
         (*what)[find_op(*what, &op, &oplen)] = '\0';
       }
-      STRFREE(&c.value);
+      STRFREEV(&c.value, &c.folded, nullptr);
     }
   }
   M_AFREEV(&groups, &conds, nullptr);

@@ -25,15 +25,15 @@ void add_entry(Dstr* list, const char* text, bool first) {
 struct Restriction {
   Marr filter;
   DbfCond* conds;
-  int nconds;
+  int nconds, ngroups;
   Dstr scope_switch, scope_low, scope_high;
 };
 
 Restriction take_restriction(WorkArea* a) {
-  Restriction r{a->filter, a->conds, a->nconds, a->scope_switch, a->scope_low, a->scope_high};
+  Restriction r{a->filter, a->conds, a->nconds, a->ngroups, a->scope_switch, a->scope_low, a->scope_high};
   a->filter = nullptr;
   a->conds = nullptr;
-  a->nconds = 0;
+  a->nconds = a->ngroups = 0;
   a->scope_switch = a->scope_low = a->scope_high = nullptr;
   return r;
 }
@@ -42,6 +42,7 @@ void give_restriction(WorkArea* a, const Restriction& r) {
   a->filter = r.filter;
   a->conds = r.conds;
   a->nconds = r.nconds;
+  a->ngroups = r.ngroups;
   a->scope_switch = r.scope_switch;
   a->scope_low = r.scope_low;
   a->scope_high = r.scope_high;

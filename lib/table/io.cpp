@@ -73,6 +73,7 @@ void dbf_commit(const char* who) {
 }
 
 void dbf_blankvalues(WorkArea* a) {
+  a->recptr = nullptr;
   for (int i = 0; i < a->nfields; i++) {
     FieldDesc& f = a->fields[i];
     std::memset(f.value, ' ', f.length);
@@ -100,5 +101,6 @@ void dbf_rareset(WorkArea* a) {
   a->rafirst = 0;
   a->rafill = 0;
   a->raplain = 0;
-  a->recptr = a->rabuf;
+  a->recptr = nullptr;
+  dbf_batch_drop(a);
 }

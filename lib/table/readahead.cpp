@@ -56,14 +56,16 @@ void Dbfread() {
   std::int32_t count = dbf_count(a);
   if (count == 0) {
     Eofflag = Bofflag = 1;
-    a->recptr = a->rabuf;
     a->deleted = 0;
     dbf_blankvalues(a);
     return;
   }
   std::int32_t n = a->recno;
   if (n < 1 || n > count) return;  // nothing to load
-  char* rec = dbf_current(a);
+  // A batch fetched ahead hands out its records in turn, also those the
+  // window happens to hold.
+  char* rec = a->batch ? dbf_batch_take(a, n) : nullptr;
+  if (!rec) rec = dbf_current(a);
   if (!rec) {
     if (!fill_window(a, n)) return;
     rec = dbf_current(a);
@@ -85,7 +87,7 @@ void Dbfread() {
 namespace {
 
 void place(std::int32_t n) {
-  std::int32_t count = Dbfreccount();
+  std::int32_t count = dbf_count(Curarea);
   if (n <= 0) {
     Bofflag = 1;
     n = 1;

@@ -48,6 +48,7 @@ void dbf_setlen(std::int64_t len) {
 
 void dbf_share() {
   WorkArea* a = Curarea;
+  dbf_batch_drop(a);
   if (a->file->users < 2) return;
   for (AreaSlot* s = &T_obl; s; s = s->next) {
     if (!same_file(s, a)) continue;

@@ -9,21 +9,17 @@
 #include "table/dbf.h"
 #include "table/dbfint.h"
 
-void Dbfappend() {
-  WorkArea* a = Curarea;
-  if (!a) return;
-  if (a->bulk) {
-    dbf_bulkappend(a);
-    return;
-  }
+namespace {
+
+// Appends the record image in the window's buffer, which the caller has
+// made (the values are that record).
+void append_image(WorkArea* a) {
   const int reclen = a->header.reclen;
   const std::int32_t count = Dbfreccount();
   // The new record goes where the end-of-file byte is (or would be), and a
   // new one follows it, in one write.
   const std::int64_t pos = dbf_recpos(a, count + 1);
   char* img = a->rabuf;
-  dbf_imagetail(a, img);
-  dbf_image(a, img);
   img[reclen] = 0x1A;
   a->deleted = 0;
   dbf_grow(pos, img, static_cast<std::size_t>(reclen) + 1, "Dbfappend");
@@ -47,6 +43,41 @@ void Dbfappend() {
     }
     Curslot->ctrl = keep;
   }
+}
+
+}  // namespace
+
+void Dbfappend() {
+  WorkArea* a = Curarea;
+  if (!a) return;
+  if (a->bulk) {
+    dbf_bulkappend(a);
+    return;
+  }
+  dbf_imagetail(a, a->rabuf);
+  dbf_image(a, a->rabuf);
+  append_image(a);
+}
+
+char* Dbfnewrec() {
+  WorkArea* a = Curarea;
+  if (!a) return nullptr;
+  if (a->bulk) return dbf_bulkslot(a);
+  if (!a->image) a->image = static_cast<char*>(mem_alloc(a->header.reclen, "Dbfrecord:"));
+  return a->image;
+}
+
+void Dbfappendrec(const char* rec) {
+  WorkArea* a = Curarea;
+  if (!a || !rec) return;
+  if (a->bulk) {
+    dbf_bulkappendrec(a, rec);
+    return;
+  }
+  std::memcpy(a->rabuf, rec, a->header.reclen);
+  a->rabuf[0] = ' ';
+  dbf_loadvalues(a, a->rabuf, false);
+  append_image(a);
 }
 
 namespace {
@@ -124,6 +155,7 @@ void Dbfdel() {
   if (!marked(a)) a->header.nrec--;
   a->deleted = 1;
   if (char* rec = dbf_current(a)) rec[0] = '*';
+  if (a->recptr) a->recptr[0] = '*';
   const char mark = '*';
   dbf_write_at(dbf_recpos(a, a->recno), &mark, 1, "Dbfdel");
   a->modified = 1;

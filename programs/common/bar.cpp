@@ -23,7 +23,7 @@ void draw(Bar* bar, int cells) {
 
 }  // namespace
 
-void bar_show(Bar* bar, std::int64_t count) {
+void bar_draw(Bar* bar, std::int64_t count) {
   double cells = static_cast<double>(count) * bar->scale;
   int n = cells >= kCells ? kCells : static_cast<int>(cells);
   if (n > bar->drawn) draw(bar, n);

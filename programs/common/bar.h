@@ -8,8 +8,12 @@ struct Bar {
 };
 
 // Shows count * scale cells (never more than the bar's 60); draws only
-// when that number grows.
-void bar_show(Bar* bar, std::int64_t count);
+// when that number grows, which is asked for every record.
+void bar_draw(Bar* bar, std::int64_t count);
+inline void bar_show(Bar* bar, std::int64_t count) {
+  if (bar->drawn < 60 && static_cast<double>(count) * bar->scale >= bar->drawn + 1) [[unlikely]]
+    bar_draw(bar, count);
+}
 // The whole bar, at the end of the transfer.
 void bar_full(Bar* bar);
 // The empty bar again, for a transfer that starts over.

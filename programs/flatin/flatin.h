@@ -32,9 +32,9 @@ bool numeric_text(const char* text, std::size_t n);
 // Ends the load (status 4) when the text of a numeric field is not a
 // number, naming the line, the field and the text.
 [[noreturn]] void not_a_number(const std::string& text, long line, int field, const std::string& textname);
-inline void check_number(const std::string& text, long line, int field, const std::string& textname) {
-  if (!numeric_text(text.data(), text.size())) not_a_number(text, line, field, textname);
-}
 
-// A cut numeric text fitted to a field of width and decimals.
-void fit_number(std::string* text, int width, int decimals);
+// The numeric text of len bytes (a column of a line) fitted to a field of
+// width and decimals: exactly width bytes at out (the first width
+// characters of a number wider than the field). False, and nothing
+// written, when the text is no number (numeric_text).
+bool fit_number(const char* text, std::size_t len, int width, int decimals, char* out);

@@ -140,12 +140,14 @@ TEST_F(Rebuild, SpilledRunsGiveTheSameFile) {
   EXPECT_EQ(here, (std::vector<std::string>{"A.ntx", "B.ntx", "T.dbf"}));
 }
 
+// In place below a few thousand entries, by distribution into a second
+// copy above; entries of every size the moves take apart.
 TEST_F(Rebuild, SortMatchesAPlainSort) {
-  for (int es : {5, 14, 39}) {
+  for (int n : {3000, 20000})
+  for (int es : {5, 9, 14, 20, 39}) {
     for (int alphabet : {1, 2, 256}) {
       std::vector<unsigned char> a;
-      srand(es * alphabet);
-      const int n = 3000;
+      srand(es * alphabet + n);
       for (int i = 0; i < n * es; i++) a.push_back(static_cast<unsigned char>(rand() % alphabet));
       std::vector<std::string> want;
       for (int i = 0; i < n; i++) want.push_back(std::string(reinterpret_cast<char*>(&a[i * es]), es));
@@ -159,29 +161,34 @@ TEST_F(Rebuild, SortMatchesAPlainSort) {
   }
 }
 
+// Runs of a few entries (sorted in place) and of thousands (sorted by
+// distribution into a second copy of half the budget).
 TEST_F(Rebuild, MergedRunsComeBackInOrder) {
-  SortState* s = nullptr;
-  std::size_t budget = Sortbudget;
-  Sortbudget = 64 * 7;
-  Sort_init(&s, 2000, 3);
-  srand(3);
-  for (int i = 1; i <= 2000; i++) {
-    char key[3] = {static_cast<char>('a' + rand() % 5), static_cast<char>('a' + rand() % 5), 'x'};
-    Sort_add(s, key, i);
+  for (auto [budget_entries, n] : {std::pair{64, 2000}, std::pair{10000, 30000}}) {
+    SCOPED_TRACE(n);
+    SortState* s = nullptr;
+    std::size_t budget = Sortbudget;
+    Sortbudget = static_cast<std::size_t>(budget_entries) * 7;
+    Sort_init(&s, n, 3);
+    srand(3);
+    for (int i = 1; i <= n; i++) {
+      char key[3] = {static_cast<char>('a' + rand() % 5), static_cast<char>('a' + rand() % 5), 'x'};
+      Sort_add(s, key, i);
+    }
+    Sortbudget = budget;
+    Sort_first(s);
+    EXPECT_GT(Sort_runs(s), 5);
+    std::string last;
+    int count = 0;
+    while (const unsigned char* e = Sort_next(s)) {
+      std::string cur(reinterpret_cast<const char*>(e), 7);
+      EXPECT_LT(last, cur);
+      last = cur;
+      count++;
+    }
+    EXPECT_EQ(count, n);
+    Sort_done(&s);
   }
-  Sortbudget = budget;
-  Sort_first(s);
-  EXPECT_GT(Sort_runs(s), 10);
-  std::string last;
-  int count = 0;
-  while (const unsigned char* e = Sort_next(s)) {
-    std::string cur(reinterpret_cast<const char*>(e), 7);
-    EXPECT_LT(last, cur);
-    last = cur;
-    count++;
-  }
-  EXPECT_EQ(count, 2000);
-  Sort_done(&s);
 }
 
 TEST_F(Rebuild, KeepsTheCurrentRecordAndControllingIndex) {

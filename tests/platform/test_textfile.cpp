@@ -196,7 +196,7 @@ TEST(TextFile, FailuresShow) {
 
     f = text_open("/dev/full", "w");
     ASSERT_NE(f, nullptr);
-    std::string big(200000, 'x');
+    std::string big(1000000, 'x');  // more than the buffer holds
     EXPECT_FALSE(text_write(f, big.data(), big.size()));
     EXPECT_TRUE(text_failed(f));
     EXPECT_FALSE(text_puts(f, "more"));
@@ -220,18 +220,111 @@ TEST(TextFile, CountsPastNul) {
   EXPECT_EQ(text_close(f), 0);
 }
 
+// Text made in the stream's own buffer goes out as written, between and
+// around ordinary writes, past many refills of the buffer; room larger
+// than the buffer is refused, and a failed write shows.
+TEST(TextFile, ReservedRoom) {
+  testutil::TempDir dir;
+  TextFile* f = text_open("r.txt", "w");
+  ASSERT_NE(f, nullptr);
+  std::string want;
+  std::size_t room = 0;
+  EXPECT_TRUE(text_puts(f, "a\n"));
+  want += "a\r\n";
+  for (int i = 0; i < 100000; i++) {
+    std::string line = std::to_string(i) + "\r\n";
+    char* at = text_reserve(f, line.size(), &room);
+    ASSERT_NE(at, nullptr);
+    ASSERT_GE(room, line.size());
+    std::memcpy(at, line.data(), line.size());
+    text_wrote(f, line.size());
+    want += line;
+    if (i % 9999 == 0) {
+      EXPECT_TRUE(text_puts(f, "x\n"));
+      want += "x\r\n";
+    }
+  }
+  EXPECT_EQ(text_reserve(f, 1 << 30, &room), nullptr);
+  EXPECT_EQ(room, 0u);
+  EXPECT_EQ(text_close(f), 0);
+  EXPECT_EQ(slurp("r.txt"), want);
+
+  TextFile* r = text_open("r.txt", "r");
+  EXPECT_EQ(text_reserve(r, 1, &room), nullptr);  // a stream read
+  text_close(r);
+  if (access("/dev/full", W_OK) == 0) {
+    f = text_open("/dev/full", "w");
+    ASSERT_NE(f, nullptr);
+    std::string big(1000000, 'x');
+    EXPECT_FALSE(text_write(f, big.data(), big.size()));
+    EXPECT_EQ(text_reserve(f, 10, &room), nullptr);
+    text_close(f);
+  }
+}
+
+// Lines in place: the same lines as reading with text_getn and dropping
+// what does not fit (CR LF and LF ends, a lone CR kept, Ctrl-Z ending the
+// text, a last line without an end, NUL bytes told), for lines that lie
+// within one buffer and lines that span refills, cut at every length.
+TEST(TextFile, LinesInPlace) {
+  testutil::TempDir dir;
+  std::string text = "one\r\ntwo\n\r\nthree\rfour\r\r\n" + std::string("ab\0cd\n", 6) + "\n\n";
+  for (int i = 0; i < 40000; i++) text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
+  text += std::string(300000, 'L') + "\r\n";  // longer than the buffer
+  text += "\r";
+  text += std::string(262139, 'x') + "\r\n";  // the CR LF across a refill
+  text += "last without an end";
+  for (const std::string& t : {text, text + "\x1A" + "after the end\n", std::string("\x1A"), std::string()}) {
+    spit("t.txt", t);
+    for (std::size_t max : {std::size_t(0), std::size_t(5), std::size_t(90), std::size_t(400000)}) {
+      SCOPED_TRACE(max);
+      std::vector<std::pair<std::string, bool>> want, got;
+      TextFile* f = text_open("t.txt", "r");
+      ASSERT_NE(f, nullptr);
+      const int size = static_cast<int>(max) + 1;
+      std::string buf(static_cast<std::size_t>(size) + 1, '\0'), rest(static_cast<std::size_t>(size) + 1, '\0');
+      for (std::size_t n; size >= 2 && (n = text_getn(buf.data(), size, f)) > 0;) {
+        std::size_t len = n;
+        if (buf[n - 1] == '\n') {
+          len = n - 1;
+        } else {
+          for (std::size_t k; (k = text_getn(rest.data(), size, f)) > 0;)
+            if (rest[k - 1] == '\n') break;
+        }
+        std::string line = buf.substr(0, len);
+        want.emplace_back(line, line.find('\0') != std::string::npos);
+      }
+      text_close(f);
+      f = text_open("t.txt", "r");
+      std::size_t len = 0;
+      bool nul = false;
+      while (const char* line = text_line(f, max, &len, &nul)) got.emplace_back(std::string(line, len), nul);
+      EXPECT_FALSE(text_failed(f));
+      text_close(f);
+      if (max == 0) {  // text_getn takes no buffer that small: lines of nothing
+        for (auto& [line, n] : got) EXPECT_TRUE(line.empty() && !n);
+        continue;
+      }
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 // Whether a Ctrl-Z ends the text is decided by what follows it to the end
 // of the file, also past the read buffer.
 TEST(TextFile, CtrlZLooksPastTheReadBuffer) {
   testutil::TempDir dir;
-  std::string head(65530, 'q');
-  std::string ends;
-  for (int i = 0; i < 5000; i++) ends += "\r\n";
-  spit("z.txt", head + "\x1A" + ends + "z\r\n");
-  Lines got = lines("z.txt", 70000);
-  ASSERT_EQ(got.size(), 5001u);
-  EXPECT_EQ(got[0], head + "\x1A\n");
-  EXPECT_EQ(got[5000], "z\n");
-  spit("z.txt", head + "\x1A" + ends + "\x1A");
-  EXPECT_EQ(lines("z.txt", 70000), Lines{head});
+  for (std::size_t at : {std::size_t(65530), std::size_t(262138)}) {  // near the ends of buffers
+    std::string head(at, 'q');
+    std::string ends;
+    for (int i = 0; i < 5000; i++) ends += "\r\n";
+    const int size = static_cast<int>(at) + 10;
+    spit("z.txt", head + "\x1A" + ends + "z\r\n");
+    Lines got = lines("z.txt", size);
+    ASSERT_EQ(got.size(), 5001u);
+    EXPECT_EQ(got[0], head + "\x1A\n");
+    EXPECT_EQ(got[5000], "z\n");
+    spit("z.txt", head + "\x1A" + ends + "\x1A");
+    EXPECT_EQ(lines("z.txt", size), Lines{head});
+  }
 }

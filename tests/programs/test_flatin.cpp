@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "progtest.h"
+#include "support/dstr.h"
 #include "testutil.h"
 
 using namespace progtest;
@@ -77,6 +79,113 @@ TEST(Flatin, LinesAreCutByTheRows) {
             "R efgh|   |  1.0|XYZ\n"
             "R ijkl|   |     |Oms\n");
   EXPECT_FALSE(exists("opsdbf.opf"));
+}
+
+// The rule for a numeric column, as the Part's two stages state it with
+// the library's text routines: normalise (NUMNORM), trim, then fit to the
+// width and decimals; the table keeps its first W characters.
+std::string fitted_by_rule(std::string t, int w, int d) {
+  t = t.substr(0, t.find('\0'));
+  std::vector<char> b(t.begin(), t.end());
+  b.push_back('\0');
+  NUMNORM(b.data());
+  ALLTRIM(b.data());
+  std::string v = b.data();
+  std::size_t li = v.find('.');
+  if (li == std::string::npos) li = v.size();
+  bool digit = false;
+  for (std::size_t i = 0; i < v.size(); i++)
+    digit |= v[i] >= '1' && v[i] <= '9' && (i < li || i <= li + static_cast<std::size_t>(d));
+  if (ISZERO(v.c_str()) || !digit) return std::string(static_cast<std::size_t>(w), ' ');
+  std::string fit = v.substr(0, li);
+  if (d > 0) {
+    std::string frac = li < v.size() ? v.substr(li + 1) : "";
+    frac.resize(static_cast<std::size_t>(d), '0');
+    fit += "." + frac;
+  }
+  if (static_cast<int>(fit.size()) < w) fit.insert(0, static_cast<std::size_t>(w) - fit.size(), ' ');
+  return fit.substr(0, static_cast<std::size_t>(w));
+}
+
+// Numeric columns of every kind of number (as exports write them,
+// zero-filled and signed; blanks, signs and points where a number may
+// have them; too long; a NUL) into fields of many widths and decimals
+// store what the rule gives.
+TEST(Flatin, NumbersFitAsTheRuleSays) {
+  testutil::TempDir dir;
+  struct Shape {
+    int w, d;
+  };
+  std::vector<Shape> shapes;
+  for (int w : {1, 3, 7, 8, 10, 12, 16, 17, 20})
+    for (int d : {0, 1, 2, 5})
+      if (d == 0 || d + 1 < w) shapes.push_back({w, d});
+  std::string rows, fields = "FIELDS";
+  for (std::size_t i = 0; i < shapes.size(); i++) {
+    std::string name = "N" + std::to_string(i);
+    rows += name + "|N|" + std::to_string(shapes[i].w) + "|" + std::to_string(shapes[i].d) + "\n";
+  }
+  make_description("opsdbf.dbf", rows);
+  const char* odd[] = {"", " 0 ", "00-3.50", "0000.0000", "-0.001", "  12  ", "+5", "-.5", "7.",
+                       "000000000000000000001", "99999999999999999999.99"};
+  std::string text, want;
+  unsigned long long x = 88172645463325252ull;
+  for (int line = 0; line < 400; line++) {
+    std::string l, rec = "R ";
+    for (std::size_t i = 0; i < shapes.size(); i++) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      const Shape& s = shapes[i];
+      std::string col;
+      if (line % 5 == 4) {
+        col = odd[(x >> 8) % (sizeof odd / sizeof *odd)];
+      } else {
+        double v = static_cast<double>(static_cast<long long>(x >> 20) % 2000000 - 1000000) /
+                   (line % 3 == 0 ? 1000.0 : 7.0);
+        if (s.w < 8 && v < 0) v = -v;  // a sign alone is no number: no field too narrow for one
+        if (line % 7 == 0) v = 0;
+        char buf[64];
+        switch ((x >> 4) % 4) {
+          case 0: std::snprintf(buf, sizeof buf, "%0*.*f", s.w, s.d, v); break;
+          case 1: std::snprintf(buf, sizeof buf, "%*.*f", s.w, s.d, v); break;
+          case 2: std::snprintf(buf, sizeof buf, "%-*.*f", s.w, s.d, v); break;
+          default: std::snprintf(buf, sizeof buf, "%+0*.*f", s.w, s.d, v); break;
+        }
+        col = buf;
+        // Zero-filled as an export writes a signed number: zeros, then the sign.
+        if ((x >> 30) % 3 == 0 && col.find('-') != std::string::npos) {
+          col.erase(col.find('-'), 1);
+          std::size_t digits = col.find_first_not_of('0');
+          col.insert(digits == std::string::npos ? 0 : digits, "-");
+          col = col.substr(col.size() > static_cast<std::size_t>(s.w) ? col.size() - s.w : 0);
+        }
+      }
+      if (line == 3 && i % 4 == 0) col = std::string("12") + '\0' + "34";
+      if (s.w < 8 && col.size() > static_cast<std::size_t>(s.w)) col = "1";  // not cut to a sign or point alone
+      col.resize(static_cast<std::size_t>(s.w), ' ');
+      l += col;
+      rec += (i ? "|" : "") + fitted_by_rule(col, s.w, s.d);
+    }
+    text += l + (line % 2 ? "\r\n" : "\n");
+    want += rec + "\n";
+  }
+  testutil::spit("n.txt", text);
+  Result r = flatin({"n.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string got = records("n.dbf");
+  EXPECT_EQ(got, want);
+}
+
+// Lines at the limit of what is read (the described width and 31 more),
+// one past it, and far past it across the text's buffer: the rest of a
+// longer line is dropped, the next line is a line of its own.
+TEST(Flatin, LinesAtAndOverTheLimit) {
+  testutil::TempDir dir;
+  make_description("opsdbf.dbf", "A|C|4|0\n");  // width 4: lines of 35 read
+  std::string at(35, 'a'), over(36, 'b'), far(600000, 'c');
+  testutil::spit("l.txt", at + "\r\n" + over + "\n" + far + "\r\nnext\n" + far + "\r");
+  Result r = flatin({"l.txt"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(records("l.dbf"), "R aaaa\nR bbbb\nR cccc\nR next\nR cccc\n");
 }
 
 // A table replaced only when the load is complete: a failed one leaves the

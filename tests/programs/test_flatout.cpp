@@ -11,6 +11,7 @@
 #include "journaltest.h"
 #include "progtest.h"
 #include "support/exit_capture.h"
+#include "table/dbf.h"
 #include "testutil.h"
 
 using namespace progtest;
@@ -302,4 +303,34 @@ TEST(Flatout, FailedExportLeavesTheOldText) {
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"c.dbf", "c.txt", "flatout.dbf", "flatout.opf"}));
   }
+}
+
+// Lines made in place: a line feed inside a field goes out as a line end,
+// as every text-mode line feed does; a line wider than the text's buffer
+// (fillers of 99999 blanks) is written whole; numbers of every width are
+// zero-filled from the record's bytes.
+TEST(Flatout, LinesOfEveryKindAreWrittenWhole) {
+  testutil::TempDir dir;
+  Dbf_creat("w", "A,,C,5;N,,N,3;M,,N,17,2");
+  Dbfuse("w", nullptr, nullptr, 0);
+  const char* rows[][3] = {{"a\nb", "7", "-123.45"}, {"\r\r", "", "12345678901234.5"}, {"xyz", "-1", "0"}};
+  for (auto& r : rows) {
+    Dbfblank();
+    for (int f = 0; f < 3; f++) Putfld("", f + 1, r[f]);
+    Dbfappend();
+  }
+  Dbf_close(nullptr);
+  Result r = flatout({"w.dbf"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testutil::slurp("w.txt"),
+            "a\r\nb  0070000000000-123.45\r\n"
+            "\r\r   000012345678901234.5\r\n"
+            "xyz  0-100000000000000000\r\n");
+
+  make_description("flatout.dbf", "A|C|5|0\n|C|99999|0\n|C|99999|0\n|C|99999|0\nN|N|3|0\n");
+  r = flatout({"w.dbf"}, "F10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string blanks(3 * 99999, ' ');
+  EXPECT_EQ(testutil::slurp("w.txt"),
+            "a\r\nb  " + blanks + "007\r\n" + "\r\r   " + blanks + "000\r\n" + "xyz  " + blanks + "0-1\r\n");
 }

@@ -212,3 +212,44 @@ TEST_F(FilterTest, ScopeNeedsAnIndex) {
 }
 
 }  // namespace
+
+// "{" folds letter case through a table of its own: against the library's
+// STRAT, over every Cyrillic and Latin letter in both cases, Ё/ё (which do
+// not fold), digits and signs; matches at every place of a field, across
+// the eight-byte words the search reads, at its very end, past a NUL in
+// it, and values longer than the field.
+TEST(FilterFold, OccursAsStratSays) {
+  testutil::TempDir dir;
+  // Every letter of code page 866 in upper and lower case, and others.
+  std::string letters;
+  for (int c = 0x41; c <= 0x5A; c++) letters += static_cast<char>(c), letters += static_cast<char>(c + 0x20);
+  for (int c = 0x80; c <= 0x9F; c++) letters += static_cast<char>(c), letters += static_cast<char>(UPCHAR(c) == c ? LOCHAR(c) : c);
+  letters += "\xF0\xF1" "0123456789 .-+{}";
+  const int width = 19;  // not a multiple of eight
+  std::vector<std::string> values;
+  for (std::size_t at = 0; at + width <= letters.size(); at += 7) values.push_back(letters.substr(at, width));
+  values.push_back("Иванов Пётр Ёлкин  ");
+  values.push_back(std::string("абв\0где", 7) + std::string(width - 7, ' '));  // a NUL inside
+  values.push_back(std::string(width, 'Я'));
+  Dbf_creat("c", ("V,,C," + std::to_string(width)).c_str());
+  Dbfuse("c", nullptr, nullptr, 0);
+  for (auto& v : values) {
+    Dbfappendrec((" " + v).c_str());
+  }
+  std::vector<std::string> patterns = {"а", "Я", "я", "ЯЯЯЯЯЯЯЯЯ", "ивАНОВ", "ПЁТР", "пётр", "ЁЛКИН", "ёлкин", "где",
+                                       "ВГ", "z", "Zz", "  ", "9 .-", "}", "ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ", "й", "ЙкЛмНоП"};
+  for (std::size_t at = 0; at + 9 <= letters.size(); at += 5) patterns.push_back(letters.substr(at, 1 + at % 9));
+  for (std::string p : patterns) {
+    std::string hex;
+    for (unsigned char c : p) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    SCOPED_TRACE(hex);
+    Dbffilter(("V{" + p).c_str());
+    while (!p.empty() && p.back() == ' ') p.pop_back();  // the condition is trimmed
+    for (int r = 1; r <= Dbfreccount(); r++) {
+      Dbfgoto(r);
+      std::string v(Getfld("V", 0));  // up to a NUL, as any text
+      EXPECT_EQ(Dbfvisible() != 0, STRAT(v.c_str(), p.c_str(), 0) > 0) << r;
+    }
+  }
+  Dbf_close(nullptr);
+}
