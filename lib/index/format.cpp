@@ -4,6 +4,10 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+
+#include "index/ntx.h"
+#include "platform/files.h"
 
 Layout ntx_layout(int keysize) {
   Layout l;
@@ -44,6 +48,16 @@ bool ntx_header_ok(const char* h, std::int64_t filesize) {
   std::uint32_t root = rd32(h + H_ROOT);
   if (root == 0 || root % NTX_PAGE != 0) return false;
   return static_cast<std::int64_t>(root) + NTX_PAGE <= filesize;
+}
+
+std::string Ntxfileexpr(const char* file) {
+  int fd = file_open(file, false);
+  if (fd < 0) return {};
+  char head[H_EXPR + NTX_MAXEXPR + 1] = {};
+  long got = file_read(fd, head, sizeof head);
+  file_close(fd);
+  if (got <= H_EXPR) return {};
+  return std::string(head + H_EXPR, strnlen(head + H_EXPR, NTX_MAXEXPR));
 }
 
 bool ntx_page_ok(const char* page, const Layout& l, bool leaf, std::int64_t filesize,

@@ -5,6 +5,7 @@
 // placeholder descriptor ("Fikt_area", handle -1) has no file and makes
 // navigation run in record order.
 #include <cstdint>
+#include <string>
 
 #include "support/arrays.h"
 #include "support/dstr.h"
@@ -61,6 +62,9 @@ const char* Ntxuse(const char* file, const char* expr);  // the index name, or n
 void Ntxfikt();
 int ntxclose(const char* name);  // 0 closed; 1 not found
 const char* Ntxexpr();           // key expression of the controlling index, or null
+// The key expression in the header of the index file named, without
+// opening it as an index: empty when the file cannot be read as one.
+std::string Ntxfileexpr(const char* file);
 
 // Navigation: index order when the controlling index has a file, record
 // order otherwise (Dbftop, Dbfbottom, Dbfskip of the table engine).

@@ -21,6 +21,15 @@ std::string temp_dir() {
 
 std::string file_temp_dir() { return outside_to_cp866(temp_dir()) + "/"; }
 
+int file_temp_named(const char* prefix, const char* ext, std::string* name) {
+  std::string suffix = ext ? ext : "";
+  std::string tmpl = temp_dir() + "/" + (prefix ? prefix : "") + "XXXXXX" + suffix;
+  int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return file_fail(errno);
+  *name = outside_to_cp866(tmpl);
+  return fd;
+}
+
 int file_temp() {
   std::string dir = temp_dir();
 #ifdef O_TMPFILE

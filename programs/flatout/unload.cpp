@@ -15,6 +15,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/tempfile.h"
 #include "screen/dialogs.h"
 #include "support/bytes.h"
 #include "support/errors.h"
@@ -23,32 +24,16 @@
 
 namespace {
 
-constexpr int kExprAt = 22;     // the key expression in an index header
-constexpr int kExprSize = 256;  // with its NUL
-
 std::string private_index;  // the scratch index of this run, while it exists
-
-// The expression in the header of an existing index file; empty when the
-// file cannot be read as one.
-std::string index_expression(const std::string& file) {
-  int fd = file_open(file.c_str(), false);
-  if (fd < 0) return {};
-  char head[kExprAt + kExprSize] = {};
-  long got = file_read(fd, head, sizeof head);
-  file_close(fd);
-  if (got < kExprAt + 1) return {};
-  return std::string(head + kExprAt, strnlen(head + kExprAt, kExprSize - 1));
-}
 
 // A fresh empty file in $TMPDIR (or /tmp) for the index; the index engine
 // builds into a file that exists but holds no index.
 std::string make_private_index() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/flatout-XXXXXX.ntx";
-  int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) Err_stopname("flatout - Ошибка создания временного индекса", utf8_to_cp866(tmpl).c_str(), errno);
-  close(fd);
-  return utf8_to_cp866(tmpl);
+  std::string name;
+  int fd = file_temp_named("flatout-", ".ntx", &name);
+  if (fd < 0) Err_stopname("flatout - Ошибка создания временного индекса", file_temp_dir().c_str(), file_error());
+  file_close(fd);
+  return name;
 }
 
 // One piece of a line: blanks, or a source field.
@@ -240,7 +225,7 @@ void open_source(const std::string& table, const std::string& key, const std::st
     // The table's own index serves when it has this expression (or is
     // missing: then it is built and kept); one with another expression
     // belongs to an application and is left alone.
-    if (!file_exists(ntx.c_str()) || STRICMPB(index_expression(ntx).c_str(), key.c_str()) == 0) {
+    if (!file_exists(ntx.c_str()) || STRICMPB(Ntxfileexpr(ntx.c_str()).c_str(), key.c_str()) == 0) {
       Ntxuse(ntx.c_str(), key.c_str());
     } else {
       private_index = make_private_index();
