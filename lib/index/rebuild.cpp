@@ -23,30 +23,18 @@ constexpr std::size_t READ_BLOCK = 256 * 1024;
 
 struct Bar {
   SavedBlock saved = nullptr;
-  double step = 0;
-  int shown = 0;
+  ProgressBar bar = progress_bar(22, 6, "б/с+");
 };
 
 void bar_open(Bar& b, const char* file) {
   if (!Ntxprogress) return;
   Dstr title = nullptr;
   STRCPYV(&title, " Индексация ", file, " ", nullptr);
-  b.saved = progress(title, &b.step, 22, 6, "б/с+");
+  b.saved = progress(title, &b.bar.step, 22, 6, "б/с+");
   STRFREE(&title);
 }
 
-void bar_show(Bar& b, std::int32_t done) {
-  if (b.step == 0) return;
-  int cells = static_cast<int>(done * b.step);
-  if (cells <= b.shown) return;
-  char line[61];
-  if (cells > 60) cells = 60;
-  std::memset(line, '\xDB', cells);
-  line[cells] = 0;
-  setcolor("б/с+");
-  vprint(23, 10, line, cells);
-  b.shown = cells;
-}
+void bar_show(Bar& b, std::int32_t done) { progress_fill(&b.bar, done); }
 
 // Keys straight from the records in the file, a block at a time.
 void read_records(const NtxKeyPart* kp, int nkp, int keysize, std::int32_t count, SortState* s, Bar& bar,
@@ -105,9 +93,7 @@ void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const c
 
   std::int32_t remembered = Curarea->recno;
   Ntobl* ctrl = Curslot->ctrl;
-  char saved_colour[16];
-  std::strncpy(saved_colour, setcolor(nullptr), sizeof saved_colour - 1);
-  saved_colour[sizeof saved_colour - 1] = 0;
+  SavedColours colours;
 
   SortState* sort = nullptr;
   ReindexState* tree = nullptr;
@@ -136,7 +122,7 @@ void build(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, const c
   Reindex_done(&tree, reinterpret_cast<const char*>(Dbfstamp), mark);
   Sort_done(&sort);
 
-  setcolor(saved_colour);
+  colours.restore();
   mem_free(key);
   if (remembered > 0 || loads) Dbfsetrec(remembered);
   if (bar.saved) rests(bar.saved);

@@ -39,3 +39,26 @@ SavedBlock progress(const char* title, double* step, int top, int left, const ch
   caller.restore();
   return under;
 }
+
+void progress_draw(ProgressBar* b, int cells) {
+  if (cells > kBar) cells = kBar;
+  if (cells < 0) cells = 0;
+  char text[kBar + 1];
+  std::memset(text, 0xDB, cells);
+  text[cells] = '\0';
+  SavedColours caller;
+  setcolor(b->colours);
+  vprint(b->row, b->col, text, cells);
+  b->shown = cells;
+}
+
+void progress_empty(ProgressBar* b) {
+  if (b->shown == 0) return;
+  char text[kBar + 1];
+  std::memset(text, 0xB1, kBar);
+  text[kBar] = '\0';
+  SavedColours caller;
+  setcolor(b->colours);
+  vprint(b->row, b->col, text, kBar);
+  b->shown = 0;
+}

@@ -36,27 +36,6 @@ bool close_indexes(Dstr* names, Dstr* exprs) {
   return any;
 }
 
-// The progress bar: whole cells of 60 for the records kept so far.
-struct Bar {
-  double step;
-  int shown;
-  void advance(std::int32_t done) {
-    int cells = static_cast<int>(done * step);
-    if (cells > 60) cells = 60;
-    if (cells <= shown) return;
-    char keep[16];
-    std::strncpy(keep, setcolor(""), sizeof keep - 1);
-    keep[sizeof keep - 1] = '\0';
-    setcolor("б/с+");
-    char cells_text[61];
-    std::memset(cells_text, '\xDB', cells);
-    cells_text[cells] = '\0';
-    vprint(23, 10, cells_text, cells);
-    setcolor(keep);
-    shown = cells;
-  }
-};
-
 }  // namespace
 
 void Dbfpack() {
@@ -75,7 +54,7 @@ void Dbfpack() {
 
   Dstr title = nullptr;
   STRCPYV(&title, " Упаковка ", a->name, nullptr);
-  Bar bar{0, 0};
+  ProgressBar bar = progress_bar(22, 6, "б/с+");
   SavedBlock window = progress(title, &bar.step, 22, 6, "б/с+");
   STRFREE(&title);
 
@@ -92,7 +71,7 @@ void Dbfpack() {
       for (int m = 0; m < nmoves; m++)
         if (moves[m].was == k.seen + i + 1) moves[m].now = kept + 1;
       if (k.in[i * k.r] == '*') continue;
-      bar.advance(++kept);
+      progress_fill(&bar, ++kept);
     }
     mv_pack_write(&k);
   }

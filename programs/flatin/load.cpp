@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/bar.h"
+#include "common/closing.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "common/textcode.h"
@@ -204,11 +204,11 @@ bool fit_number(const char* text, std::size_t len, int width, int decimals, char
 }
 
 long load(const InDescription& d, const std::string& textname, const std::string& table) {
-  Bar bar{0, 0};
+  ProgressBar bar = progress_bar(7, 6, "б/с+");
   // Opened while opsdbf.dbf is current: the empty bar is drawn from its
   // record count; the scale is set from the text below.
   Dbfuse("opsdbf.dbf", nullptr, nullptr, 0);
-  SavedBlock under = progress(" Загрузка Dbf ", &bar.scale, 7, 6, "б/с+");
+  SavedBlock under = progress(" Загрузка Dbf ", &bar.step, 7, 6, "б/с+");
   mem_free(under);  // the window stays until the screen is restored
   Dbf_close(nullptr);
 
@@ -223,7 +223,7 @@ long load(const InDescription& d, const std::string& textname, const std::string
   TextFile* in = text_open(textname.c_str(), "r");
   if (!in) failed("Ошибка открытия файла ", textname, file_error());
   std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
-  bar.scale = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
+  bar.step = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
 
   // A line is taken up to the described width and 31 characters more
   // (as many bytes as those may take in the text's character set); the
@@ -245,13 +245,13 @@ long load(const InDescription& d, const std::string& textname, const std::string
     fill_bytes(rec, ' ', reclen);
     cut_line(cuts, line, static_cast<std::size_t>(len), nul, rec, count + 1, textname);
     Dbfappendrec(rec);
-    bar_show(&bar, ++count);
+    progress_fill(&bar, ++count);
   }
   if (text_failed(in)) failed("Ошибка чтения файла ", textname, file_error());
   text_close(in);
   Dbf_close(nullptr);
   rename_over(building, table);
   file_delete("opsdbf.opf");
-  bar_full(&bar);
+  progress_full(&bar);
   return count;
 }

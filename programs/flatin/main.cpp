@@ -1,7 +1,7 @@
 // flatin TEXTFILE: a fixed-width text file into a new table.
 #include <string>
 
-#include "common/bar.h"
+#include "common/closing.h"
 #include "common/fieldform.h"
 #include "common/names.h"
 #include "common/session.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/bar.h"
+#include "common/closing.h"
 #include "common/fieldform.h"
 #include "common/names.h"
 #include "common/session.h"

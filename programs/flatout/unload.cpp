@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/bar.h"
+#include "common/closing.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "common/textcode.h"
@@ -249,8 +249,8 @@ void close_source() {
 
 long unload(const std::vector<OutRow>& rows, const std::string& textname) {
   Layout lay = layout(plan(rows));
-  Bar bar{0, 0};
-  SavedBlock under = progress(" Выгрузка Dbf ", &bar.scale, 7, 6, "б/с+");
+  ProgressBar bar = progress_bar(7, 6, "б/с+");
+  SavedBlock under = progress(" Выгрузка Dbf ", &bar.step, 7, 6, "б/с+");
   mem_free(under);  // the window stays until the screen is restored
 
   std::string tmp;
@@ -269,18 +269,18 @@ long unload(const std::vector<OutRow>& rows, const std::string& textname) {
       lines.drop();
       if (!text_rewrite(out)) write_failed(textname);
       count = 0;
-      bar_restart(&bar);
+      progress_empty(&bar);
       Ntxtop();
     }
     if (Dbfeof()) break;
     lines.put(lay, Dbfrecord(), Dbfrecno());
-    bar_show(&bar, ++count);
+    progress_fill(&bar, ++count);
   }
   lines.hand_over();
   if (text_close(out) != 0) write_failed(textname);
   close_source();
   rename_over(tmp, textname);
   file_delete("unload.opf");
-  bar_full(&bar);
+  progress_full(&bar);
   return count;
 }
