@@ -105,9 +105,10 @@ void ntx_remove(Ntobl* ix) {
   }
 }
 
-void Ikey_change(const char* oldkey, const char* newkey) {
-  Ntobl* ix = ntx_ctrl();
-  if (!ix) return;
+void Ikey_change(const char* oldkey, const char* newkey) { ntx_key_change(ntx_ctrl(), oldkey, newkey); }
+
+void ntx_key_change(Ntobl* ix, const char* oldkey, const char* newkey) {
+  if (!ix || ix->handle < 0) return;
   if (!oldkey) oldkey = "";
   if (!newkey) newkey = "";
   if (STRCMPB(newkey, oldkey) == 0) return;

@@ -141,9 +141,10 @@ void ntx_makekey(const NtxKeyPart* kp, int nkp, const char* rec, int keysize, ch
   out[keysize] = 0;
 }
 
-char* Ntxkey() {
-  Ntobl* ix = ntx_ctrl();
-  if (!ix) return nullptr;
+char* ntx_key(Ntobl* ix) {
+  if (!ix || ix->handle < 0) return nullptr;
   if (ix->key) ntx_makekey(ix->kparts, ix->nkparts, nullptr, ix->keysize, ix->key);
   return ix->key;
 }
+
+char* Ntxkey() { return ntx_key(ntx_ctrl()); }

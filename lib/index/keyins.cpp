@@ -138,10 +138,11 @@ void ntx_insert(Ntobl* ix, const char* key, std::uint32_t recno) {
   if (!ntx_exact(ix, key, recno, "key_find - Ошибка чтения узла...")) throw NtxDamage{};
 }
 
-void Ikey_add() {
-  Ntobl* ix = ntx_ctrl();
-  if (!ix) return;
-  Ntxkey();
+void Ikey_add() { ntx_key_add(ntx_ctrl()); }
+
+void ntx_key_add(Ntobl* ix) {
+  if (!ix || ix->handle < 0) return;
+  ntx_key(ix);
   std::uint32_t recno = static_cast<std::uint32_t>(Dbfrecno());
   int attempt = 0;
   ntx_guard(ix, [&] {

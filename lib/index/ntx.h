@@ -93,6 +93,16 @@ char* Ntxkey();  // key of the loaded record, into the descriptor's key buffer
 void Ikey_add();
 void Ikey_change(const char* oldkey, const char* newkey);
 
+// The same acts on a given index of the current area, controlling or not
+// (null, or a placeholder, does nothing): the table engine keeps every
+// index of an area in step with its records. ntx_gorec is Ntxgorec's
+// position on a record, ntx_expr an index's key expression.
+char* ntx_key(Ntobl* ix);
+void ntx_key_add(Ntobl* ix);
+void ntx_key_change(Ntobl* ix, const char* oldkey, const char* newkey);
+void ntx_gorec(Ntobl* ix, const char* key, std::int32_t recno);
+const char* ntx_expr(const Ntobl* ix);
+
 // Builds the index file from the current area (handle -1: a new file
 // under a temporary name, renamed over the index's name when whole; an
 // open handle is truncated and rewritten). The table is not written: the

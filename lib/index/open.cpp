@@ -202,23 +202,19 @@ int ntxclose(const char* name) {
   return 0;
 }
 
-const char* Ntxexpr() {
-  Ntobl* ix = ntx_ctrl();
-  return ix ? header_expr(ix) : nullptr;
-}
+const char* ntx_expr(const Ntobl* ix) { return ix && ix->handle >= 0 ? header_expr(ix) : nullptr; }
+
+const char* Ntxexpr() { return ntx_expr(ntx_ctrl()); }
 
 void ntx_repair(Ntobl* ix) {
   if (ix->repairing) ntx_broken(ix);
   ix->repairing = true;
   Ntxrepairs++;
-  Ntobl* was = Curslot->ctrl;
-  Curslot->ctrl = ix;
   Dstr expr = nullptr;
   STRCPY(&expr, header_expr(ix));
   rebuild_open(ix, expr);
   STRFREE(&expr);
   if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
-  Curslot->ctrl = was;
   ix->repairing = false;
 }
 
@@ -257,13 +253,10 @@ void ntx_reopen(Ntobl* ix, const char* expr) {
   if (!ntx_attach(ix, "Ntxuse - Ошибка чтения узла...")) ntx_broken(ix);
   key_buffer(ix);
   // The key of the loaded record by the new parts, and the position on it.
-  Ntobl* was = Curslot->ctrl;
-  Curslot->ctrl = ix;
-  Ntxkey();
+  ntx_key(ix);
   std::int32_t r = Curarea->recno;
   if (r >= 1 && r <= Dbfreccount())
     ntx_guard(ix, [&] { return ntx_exact(ix, ix->key, static_cast<std::uint32_t>(r), "Ntxuse - Ошибка чтения узла..."); });
-  Curslot->ctrl = was;
 }
 
 void ntx_broken(Ntobl* ix) {

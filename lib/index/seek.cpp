@@ -195,9 +195,10 @@ int Ntxfind(const char* text, int load) {
   return answer;
 }
 
-void Ntxgorec(const char* key, std::int32_t recno) {
-  Ntobl* ix = ntx_ctrl();
-  if (!ix) return;
+void Ntxgorec(const char* key, std::int32_t recno) { ntx_gorec(ntx_ctrl(), key, recno); }
+
+void ntx_gorec(Ntobl* ix, const char* key, std::int32_t recno) {
+  if (!ix || ix->handle < 0) return;
   if (!key) key = "";
   bool hit = ntx_guard(ix, [&] {
     if (no_keys(ix)) return true;  // an empty table: nothing to stand on

@@ -56,7 +56,6 @@ void reopen_with_new_indexes() {
   STRCPY(&area, Curarea->name);
   STRCPY(&control, Curslot->ctrl->name);
   Marr files = nullptr;
-  Ntobl* keep = Curslot->ctrl;
   for (Ntobl* d = Curslot->first; d; d = d->next) {
     bool first = d == Curslot->first;
     if (d->handle < 0) {
@@ -64,9 +63,8 @@ void reopen_with_new_indexes() {
       add_entry(&exprs, nullptr, first);
       continue;
     }
-    Curslot->ctrl = d;
     Dstr expr = nullptr;
-    STRCPY(&expr, Ntxexpr());
+    STRCPY(&expr, ntx_expr(d));
     RTRIM(expr);
     add_entry(&names, d->name, first);
     add_entry(&exprs, expr, first);
@@ -76,7 +74,6 @@ void reopen_with_new_indexes() {
     M_AADD(&files, file);
     STRFREE(&file);
   }
-  Curslot->ctrl = keep;
   Restriction r = take_restriction(Curarea);
   // The index files no longer match the records from n on: they go out
   // unstamped, before the table's close gives it a new stamp.

@@ -73,15 +73,7 @@ void Dbfread() {
   dbf_loadrecord(a, rec);
   // Each index keeps the key of the loaded record, so that a rewrite can
   // find the record's old keys.
-  if (Curslot->first) {
-    Ntobl* keep = Curslot->ctrl;
-    for (Ntobl* d = Curslot->first; d; d = d->next) {
-      if (d->handle < 0) continue;
-      Curslot->ctrl = d;
-      Ntxkey();
-    }
-    Curslot->ctrl = keep;
-  }
+  for (Ntobl* d = Curslot->first; d; d = d->next) ntx_key(d);
 }
 
 namespace {

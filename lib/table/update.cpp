@@ -34,15 +34,7 @@ void append_image(WorkArea* a) {
   dbf_commit("Dbfappend");
   dbf_share();
 
-  if (Curslot->first) {
-    Ntobl* keep = Curslot->ctrl;
-    for (Ntobl* d = Curslot->first; d; d = d->next) {
-      if (d->handle < 0) continue;
-      Curslot->ctrl = d;
-      Ikey_add();
-    }
-    Curslot->ctrl = keep;
-  }
+  for (Ntobl* d = Curslot->first; d; d = d->next) ntx_key_add(d);
 }
 
 }  // namespace
@@ -89,20 +81,17 @@ void change_keys() {
   for (Ntobl* d = Curslot->first; d; d = d->next)
     if (d->handle >= 0) M_AADD(&old, d->key), n++;
   if (!n) return;
-  Ntobl* keep = Curslot->ctrl;
   Dstr fresh = nullptr;
   int i = 0;
   for (Ntobl* d = Curslot->first; d; d = d->next) {
     if (d->handle < 0) continue;
     const char* before = old[++i];
-    Curslot->ctrl = d;
-    STRCPY(&fresh, Ntxkey());
+    STRCPY(&fresh, ntx_key(d));
     if (STRCMPB(fresh, before) != 0) {
-      Ntxgorec(before, Curarea->recno);
-      Ikey_change(before, fresh);
+      ntx_gorec(d, before, Curarea->recno);
+      ntx_key_change(d, before, fresh);
     }
   }
-  Curslot->ctrl = keep;
   STRFREE(&fresh);
   M_AFREE(&old);
 }
