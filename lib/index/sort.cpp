@@ -90,10 +90,22 @@ inline void move(unsigned char* to, const unsigned char* from, std::size_t n) {
   }
 }
 
+// The in-place sort is a most-significant-byte radix sort (the kind known
+// as American flag sort). At depth d every entry of a group agrees on its
+// first d bytes. One pass counts the entries of each value of byte d,
+// which gives the 256 buckets' bounds; a second pass moves every entry
+// into its bucket without a second buffer, by cycles: the entry in hand
+// goes to the next free place of its own bucket and the one there comes
+// into hand, until one that belongs where the cycle began comes back.
+// Each bucket then sorts on byte d + 1. Groups of a few entries sort by
+// insertion, which costs less there than the counts; a group whose byte d
+// is the same throughout skips the whole prefix its entries share. The
+// depth never exceeds the entry's length, so the recursion is bounded by
+// it, and each depth has its own bounds.
 struct Radix {
-  std::size_t es;
-  unsigned char* tmp;
-  unsigned char* hand;
+  std::size_t es;       // entry size: key and record number
+  unsigned char* tmp;   // one entry, for the swaps
+  unsigned char* hand;  // the entry being carried round a cycle
   std::size_t* bounds;  // 257 bucket bounds per depth
 };
 
@@ -137,6 +149,8 @@ void radix(Radix& r, unsigned char* a, std::size_t n, std::size_t d) {
       d += lcp;
       continue;
     }
+    // b[c] to b[c + 1] is bucket c; next[c] its first place not yet known
+    // to hold an entry of c.
     std::size_t* b = r.bounds + d * 257;
     std::size_t next[256];
     std::size_t s = 0;
@@ -154,6 +168,8 @@ void radix(Radix& r, unsigned char* a, std::size_t n, std::size_t d) {
           next[c]++;
           continue;
         }
+        // p belongs elsewhere: carry it round its cycle until an entry of
+        // bucket c comes back to fill p's place.
         move(r.hand, p, es);
         do {
           unsigned char* q = a + next[k]++ * es;
