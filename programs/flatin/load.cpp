@@ -1,8 +1,7 @@
 // The import's loop: each line of the text file cut into one new record.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -27,9 +26,13 @@ namespace {
   Err_stop(msg.c_str(), err);
 }
 
-std::int64_t size_of(const std::string& name) {
-  struct stat st;
-  return stat(dos_path(name.c_str()).c_str(), &st) == 0 ? st.st_size : 0;
+// The text's size in bytes, from the position of its end; 0 when it has
+// none (a pipe). The text is read from its start afterwards.
+std::int64_t size_of(TextFile* in, const std::string& name) {
+  if (!text_seek(in, 0, SEEK_END)) return 0;
+  std::int64_t size = text_tell(in);
+  if (!text_seek(in, 0, SEEK_SET)) failed("Ошибка чтения файла ", name, file_error());
+  return size > 0 ? size : 0;
 }
 
 // One field of the new table as a line gives it: its columns in the line,
@@ -222,7 +225,7 @@ long load(const InDescription& d, const std::string& textname, const std::string
 
   TextFile* in = text_open(textname.c_str(), "r");
   if (!in) failed("Ошибка открытия файла ", textname, file_error());
-  std::int64_t estimate = d.width > 0 ? size_of(textname) / d.width : 0;
+  std::int64_t estimate = d.width > 0 ? size_of(in, textname) / d.width : 0;
   bar.step = estimate > 0 ? 60.0 / static_cast<double>(estimate) : 0;
 
   // A line is taken up to the described width and 31 characters more
