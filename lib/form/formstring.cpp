@@ -45,56 +45,80 @@ void window(const char* text) {
   M_AFREE(&items);
 }
 
+// One option of a form string. With at 0 an item names it when it is the
+// word; otherwise when it begins with the word, and its value starts at
+// character at (after the word and its separator). more: the item must go
+// on after the word; unless: an item beginning with that word is another
+// option. Letter case does not count.
+struct Option {
+  const char* word;
+  int at;
+  bool more;
+  const char* unless;
+  void (*take)(const char* value);
+};
+
+const Option kOptions[] = {
+    {"B:", 2, false, nullptr, [](const char* v) { table_name(nullptr, v); }},
+    {"BT", 3, false, nullptr, [](const char* v) { table_name(fs.tabprefix ? fs.tabprefix : "", v); }},
+    {"F:", 2, false, nullptr, [](const char* v) { STRCPY(&fs.form, v); }},
+    {"I:", 2, false, nullptr, [](const char* v) { STRCPY(&fs.indexes, v); }},
+    {"I", 3, true, "I:", prefixed_indexes},
+    {"VI", 3, true, nullptr, [](const char* v) { STRCPY(&fs.keys, v); }},
+    {"NC", 0, false, nullptr, [](const char*) { fs.noclearwin = 1; }},
+    {"NWR", 0, false, nullptr, [](const char*) { fs.wrap = 0; }},
+    {"ONE", 0, false, nullptr, [](const char*) { fs.single = 1; }},
+    {"NEW", 0, false, nullptr, [](const char*) { fs.startnew = 1; }},
+    {"W:", 2, false, nullptr, window},
+    {"NK", 0, false, nullptr, [](const char*) { fs.askwrite = 0; }},
+    {"NOF9", 0, false, nullptr, [](const char*) { fs.delask = 0; }},
+    {"NS0", 0, false, nullptr, [](const char*) { fs.showtitle = 0; }},
+    {"NUD", 0, false, nullptr, [](const char*) { fs.updown = 0; }},
+    {"NCUD", 0, false, nullptr, [](const char*) { fs.ncud = 0; }},
+    {"NRSC", 0, false, nullptr, [](const char*) { fs.nrsc = 1; }},
+    {"NNEW", 0, false, nullptr, [](const char*) { fs.newatend = 0; }},
+    {"NPACK", 0, false, nullptr, [](const char*) { fs.pack = 0; }},
+    {"SKI", 4, false, nullptr, [](const char* v) { STRCPY(&fs.scope, v); }},
+    {"SF", 3, false, nullptr, [](const char* v) { STRCPY(&fs.filter, v); }},
+    {"KESC", 0, false, nullptr, [](const char*) { fs.kesc = 1; }},
+    {"SI", 0, false, nullptr, [](const char*) { fs.showindex = 2; }},
+    {"FZ", 3, false, nullptr, [](const char* v) { fs.fz = STRTOI(v); }},
+    {"SPRAV", 0, false, nullptr, [](const char*) { fs.sprav = 1; }},
+    {"HC", 3, false, nullptr, [](const char* v) { STRCPY(&fs.hintcol, v); }},
+    {"ZAP", 0, false, nullptr, [](const char*) { fs.viewonly = 1; }},
+    {"NO", 0, false, nullptr, [](const char*) { fs.noopen = 1; }},
+    {"NCL", 0, false, nullptr, [](const char*) { fs.noclose = 1; }},
+    {"NP", 3, false, "NPACK", [](const char* v) { fs.np = STRTOI(v); }},
+    {"ACEX", 0, false, nullptr, [](const char*) { fs.acex = 1; }},
+    {"NOHELP", 0, false, nullptr, [](const char*) { fs.nohelp = 1; }},
+    {"NOREAD", 0, false, nullptr, [](const char*) { fs.noread = 1; }},
+    {"NOCLEAR", 0, false, nullptr, [](const char*) { fs.clearnew = 0; }},
+    {"FC", 3, false, nullptr, [](const char* v) { STRCPY(&fs.fillcol, v); }},
+    {"NOCUR", 0, false, nullptr, [](const char*) { fs.contmark = 0; }},
+    {"PZ", 3, false, nullptr, [](const char* v) { fs.pz = STRTOI(v); }},
+    {"NB", 3, false, "NBFLD", [](const char* v) { fs.nb = STRTOI(v); }},
+    {"WC", 3, false, nullptr, [](const char* v) { STRCPY(&fs.fixedcol, v); }},
+    {"NSS", 4, false, nullptr, [](const char* v) { fs.msgrow = STRTOI(v); }},
+    {"NBFLD", 0, false, nullptr, [](const char*) { fs.nolencheck = 1; }},
+    {"NOINS", 0, false, nullptr, [](const char*) { fs.noins = 1; }},
+    {"NEDIT", 0, false, nullptr, [](const char*) { fs.noedit = 1; }},
+    {"NFEX", 0, false, nullptr, [](const char*) { fs.nfex = 1, fs.wrap = 0; }},
+    {"LROUT", 0, false, nullptr, [](const char*) { fs.lrout = 1; }},
+    // flatin's edition alone knows it.
+    {"CHWW", 0, false, nullptr, [](const char*) { if (edition() == Edition::flatin) fs.chww = 1; }},
+};
+
+// Every option the item names takes its value.
 void option(const char* item) {
-  char c0 = char(UPCHAR(item[0]));
-  char c1 = item[0] ? char(UPCHAR(item[1])) : 0;
-  if (c0 == 'B' && c1 == ':') table_name(nullptr, from(item, 2));
-  else if (c0 == 'B' && c1 == 'T') table_name(fs.tabprefix ? fs.tabprefix : "", from(item, 3));
-  if (c0 == 'F' && c1 == ':') STRCPY(&fs.form, from(item, 2));
-  if (c0 == 'I' && c1 == ':') STRCPY(&fs.indexes, from(item, 2));
-  else if (c0 == 'I' && c1) prefixed_indexes(from(item, 3));
-  if (starts(item, "VI") && item[2]) STRCPY(&fs.keys, from(item, 3));
-  if (is(item, "NC")) fs.noclearwin = 1;
-  if (is(item, "NWR")) fs.wrap = 0;
-  if (is(item, "ONE")) fs.single = 1;
-  if (is(item, "NEW")) fs.startnew = 1;
-  if (c0 == 'W' && c1 == ':') window(from(item, 2));
-  if (is(item, "NK")) fs.askwrite = 0;
-  if (is(item, "NOF9")) fs.delask = 0;
-  if (is(item, "NS0")) fs.showtitle = 0;
-  if (is(item, "NUD")) fs.updown = 0;
-  if (is(item, "NCUD")) fs.ncud = 0;
-  if (is(item, "NRSC")) fs.nrsc = 1;
-  if (is(item, "NNEW")) fs.newatend = 0;
-  if (is(item, "NPACK")) fs.pack = 0;
-  if (starts(item, "SKI")) STRCPY(&fs.scope, from(item, 4));
-  if (starts(item, "SF")) STRCPY(&fs.filter, from(item, 3));
-  if (is(item, "KESC")) fs.kesc = 1;
-  if (is(item, "SI")) fs.showindex = 2;
-  if (starts(item, "FZ")) fs.fz = STRTOI(from(item, 3));
-  if (is(item, "SPRAV")) fs.sprav = 1;
-  if (starts(item, "HC")) STRCPY(&fs.hintcol, from(item, 3));
-  if (is(item, "ZAP")) fs.viewonly = 1;
-  if (is(item, "NO")) fs.noopen = 1;
-  if (is(item, "NCL")) fs.noclose = 1;
-  if (starts(item, "NP") && !is(item, "NPACK")) fs.np = STRTOI(from(item, 3));
-  if (is(item, "ACEX")) fs.acex = 1;
-  if (is(item, "NOHELP")) fs.nohelp = 1;
-  if (is(item, "NOREAD")) fs.noread = 1;
-  if (is(item, "NOCLEAR")) fs.clearnew = 0;
-  if (starts(item, "FC")) STRCPY(&fs.fillcol, from(item, 3));
-  if (is(item, "NOCUR")) fs.contmark = 0;
-  if (starts(item, "PZ")) fs.pz = STRTOI(from(item, 3));
-  if (starts(item, "NB") && !is(item, "NBFLD")) fs.nb = STRTOI(from(item, 3));
-  if (starts(item, "WC")) STRCPY(&fs.fixedcol, from(item, 3));
-  if (starts(item, "NSS")) fs.msgrow = STRTOI(from(item, 4));
-  if (is(item, "NBFLD")) fs.nolencheck = 1;
-  if (is(item, "NOINS")) fs.noins = 1;
-  if (is(item, "NEDIT")) fs.noedit = 1;
-  if (is(item, "NFEX")) fs.nfex = 1, fs.wrap = 0;
-  if (is(item, "LROUT")) fs.lrout = 1;
-  if (edition() == Edition::flatin)
-    if (is(item, "CHWW")) fs.chww = 1;
+  for (const Option& o : kOptions) {
+    if (o.at == 0) {
+      if (is(item, o.word)) o.take("");
+      continue;
+    }
+    if (!starts(item, o.word) || (o.more && !item[std::strlen(o.word)])) continue;
+    if (o.unless && starts(item, o.unless)) continue;
+    o.take(from(item, static_cast<std::size_t>(o.at)));
+  }
 }
 
 }  // namespace
