@@ -110,7 +110,7 @@ void enter(Calc& c) {
   char op = expr.empty() ? 0 : expr[0];
   if (op != '+' && op != '-' && op != '*' && op != '/') {
     op = '+';
-    expr.insert(0, "+");
+    expr = "+" + expr;
   }
   STRCPY(&c.prev, str(c.result));
   Dstr v = nullptr;

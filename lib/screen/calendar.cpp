@@ -31,7 +31,7 @@ void draw_month(int k, Month m, int* selected, int at[2]) {
   vbox(10, 5 + x, 20, 27 + x, 2, ' ');
   vline(12, 6 + x, 12, 26 + x, 1);
 
-  char year[8], mm[4], first[16];
+  char year[12], mm[12], first[32];
   std::snprintf(year, sizeof year, "%04d", m.year);
   std::snprintf(mm, sizeof mm, "%02d", m.month);
   setcolor("Ч/Б");

@@ -1,6 +1,7 @@
 // Colour strings: "Б/С+,Ж/С+" is the normal attribute, a comma and the
 // highlight attribute. Each part is read by position: foreground letter,
 // any separator, background letter, then "+" (bright) and "*" (blink).
+#include <cstdio>
 #include <cstring>
 
 #include "platform/video.h"
@@ -48,8 +49,7 @@ static unsigned char parse_part(const char* s) {
 }
 
 SavedColours::SavedColours() : normal(scr.normal), highlight(scr.highlight) {
-  std::strncpy(text, setcolor(""), sizeof text - 1);
-  text[sizeof text - 1] = '\0';
+  std::snprintf(text, sizeof text, "%s", setcolor(""));
 }
 
 void SavedColours::restore() const {
