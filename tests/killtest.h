@@ -131,12 +131,16 @@ inline bool cut_write(pid_t pid, const __ptrace_syscall_info& si, std::mt19937& 
 
 }  // namespace detail
 
-// Runs prepare() and then op() in a child; only op() is traced. With at
-// below 0 the child runs to its end (op returning means status 0) and the
-// changes are listed; with at = n it is killed at the entry of op's n-th
-// change (from 0), after cutting that call's write when cut is set.
-inline Outcome run_killed(const std::function<void()>& prepare, const std::function<void()>& op, long at,
-                          bool cut = false, unsigned seed = 1) {
+namespace detail {
+
+// Forks a child that runs prepare() and then op(), only op() traced:
+// at_start(pid) once the child is stopped before op, and step(pid, call,
+// outcome) at the entry of each of op's system calls, while the child
+// waits (step may change files, or kill the child). The outcome tells how
+// the child ended.
+using Step = std::function<void(pid_t, const __ptrace_syscall_info&, Outcome&)>;
+inline Outcome trace(const std::function<void()>& prepare, const std::function<void()>& op,
+                     const std::function<void(pid_t)>& at_start, const Step& step) {
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();
@@ -149,7 +153,6 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
     _exit(0);
   }
   Outcome o;
-  std::mt19937 rng(seed);
   int st = 0;
   if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) {
     o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -157,8 +160,8 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
   }
   // An exec of op stops with an event of its own, not a SIGTRAP to deliver.
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+  if (at_start) at_start(pid);
   int deliver = 0;
-  long nchanges = 0;
   for (;;) {
     ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
     deliver = 0;
@@ -185,17 +188,30 @@ inline Outcome run_killed(const std::function<void()>& prepare, const std::funct
     }
     if (si.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
     o.calls++;
-    bool cuttable = false;
-    if (!detail::changes_file(pid, si, &cuttable)) continue;
-    if (at < 0) o.changes.push_back({static_cast<long>(o.changes.size()), cuttable});
-    else if (nchanges++ == at) {
-      if (cut) o.cut = detail::cut_write(pid, si, rng);
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      o.killed = true;
-      return o;
-    }
+    step(pid, si, o);
   }
+}
+
+}  // namespace detail
+
+// Runs prepare() and then op() in a child; only op() is traced. With at
+// below 0 the child runs to its end (op returning means status 0) and the
+// changes are listed; with at = n it is killed at the entry of op's n-th
+// change (from 0), after cutting that call's write when cut is set.
+inline Outcome run_killed(const std::function<void()>& prepare, const std::function<void()>& op, long at,
+                          bool cut = false, unsigned seed = 1) {
+  std::mt19937 rng(seed);
+  long nchanges = 0;
+  return detail::trace(prepare, op, nullptr, [&](pid_t pid, const __ptrace_syscall_info& si, Outcome& o) {
+    bool cuttable = false;
+    if (!detail::changes_file(pid, si, &cuttable)) return;
+    if (at < 0) {
+      o.changes.push_back({static_cast<long>(o.changes.size()), cuttable});
+    } else if (nchanges++ == at) {
+      if (cut) o.cut = detail::cut_write(pid, si, rng);
+      kill(pid, SIGKILL);  // the trace sees it end so
+    }
+  });
 }
 
 // A system call of the child at its entry, as a watcher sees it.
@@ -234,56 +250,11 @@ struct Entry {
 inline Outcome run_watched(const std::function<void()>& prepare, const std::function<void()>& op,
                            const std::function<void(pid_t)>& at_start,
                            const std::function<void(const Entry&)>& watch) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    prepare();
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kUntraceable);
-    raise(SIGSTOP);
-    op();
-    _exit(0);
-  }
-  Outcome o;
-  int st = 0;
-  if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) {
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
-  }
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
-  if (at_start) at_start(pid);
-  int deliver = 0;
-  for (;;) {
-    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
-    deliver = 0;
-    if (waitpid(pid, &st, 0) != pid) std::abort();
-    if (WIFEXITED(st)) {
-      o.status = WEXITSTATUS(st);
-      return o;
-    }
-    if (WIFSIGNALED(st)) {
-      o.killed = WTERMSIG(st) == SIGKILL;
-      o.signal = WTERMSIG(st);
-      return o;
-    }
-    if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
-      if (WSTOPSIG(st) != SIGSTOP && (st >> 16) == 0) deliver = WSTOPSIG(st);
-      continue;
-    }
-    __ptrace_syscall_info si{};
-    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof si, &si) <= 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      o.status = kUntraceable;
-      return o;
-    }
-    if (si.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
-    o.calls++;
+  return detail::trace(prepare, op, at_start, [&](pid_t pid, const __ptrace_syscall_info& si, Outcome&) {
     Entry e{pid, static_cast<long>(si.entry.nr), {}};
     for (int i = 0; i < 6; i++) e.args[i] = si.entry.args[i];
     if (watch) watch(e);
-  }
+  });
 }
 
 // Where to kill: before each change of a file (the state only differs
