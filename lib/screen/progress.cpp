@@ -40,25 +40,29 @@ SavedBlock progress(const char* title, double* step, int top, int left, const ch
   return under;
 }
 
+namespace {
+
+// n cells of the bar in the bar's colours, all of them c.
+void paint(const ProgressBar* b, int n, char c) {
+  char text[kBar + 1];
+  std::memset(text, c, static_cast<std::size_t>(n));
+  text[n] = '\0';
+  SavedColours caller;
+  setcolor(b->colours);
+  vprint(b->row, b->col, text, n);
+}
+
+}  // namespace
+
 void progress_draw(ProgressBar* b, int cells) {
   if (cells > kBar) cells = kBar;
   if (cells < 0) cells = 0;
-  char text[kBar + 1];
-  std::memset(text, 0xDB, cells);
-  text[cells] = '\0';
-  SavedColours caller;
-  setcolor(b->colours);
-  vprint(b->row, b->col, text, cells);
+  paint(b, cells, '\xDB');
   b->shown = cells;
 }
 
 void progress_empty(ProgressBar* b) {
   if (b->shown == 0) return;
-  char text[kBar + 1];
-  std::memset(text, 0xB1, kBar);
-  text[kBar] = '\0';
-  SavedColours caller;
-  setcolor(b->colours);
-  vprint(b->row, b->col, text, kBar);
+  paint(b, kBar, '\xB1');
   b->shown = 0;
 }
