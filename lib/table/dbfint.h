@@ -55,6 +55,13 @@ inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
   return std::int64_t(a->header.hdrlen) + std::int64_t(n - 1) * a->header.reclen;
 }
 
+// The table that file messages name: the current area's, or the one whose
+// pending operation an open finishes before any area holds it
+// (dbf_finishing sets it for that while, null clears it).
+const char* dbf_msgname();
+void dbf_finishing(const char* filename);
+
+
 // Writes n bytes at pos through the current area's handle. A table opened
 // for reading only fails with the error of its open; any other failure
 // ends the run with "who - Ошибка записи файла..." and the system's code.

@@ -152,7 +152,10 @@ DbfFile* shared_file(WorkArea* a, int fd) {
   FileId id;
   if (file_id(fd, &id) != 0) bad_header(a, file_error());
   if (DbfFile* f = dbf_file_find(id)) return f;
-  if (jnl_open(a, fd)) {
+  dbf_finishing(a->filename);
+  bool finished = jnl_open(a, fd);
+  dbf_finishing(nullptr);
+  if (finished) {
     // Changed: closing stamps it anew, and until then no index of it
     // passes for current.
     a->modified = 1;

@@ -17,10 +17,18 @@ namespace {
 
 }  // namespace
 
+namespace {
+const char* finishing = nullptr;
+}
+
+void dbf_finishing(const char* filename) { finishing = filename; }
+
+const char* dbf_msgname() { return finishing ? finishing : Curarea ? Curarea->filename : nullptr; }
+
 [[noreturn]] void dbf_write_failed(const char* who, int err) {
   Dstr msg = nullptr;
   STRCPYV(&msg, who, " - Ошибка записи файла...", nullptr);
-  Err_stopname(msg, Curarea ? Curarea->filename : nullptr, err);
+  Err_stopname(msg, dbf_msgname(), err);
 }
 
 void dbf_need_write() {

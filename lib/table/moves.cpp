@@ -25,7 +25,7 @@ constexpr long kPackBytes = 1L << 18;
 [[noreturn]] void read_failed(const char* who, long got) {
   Dstr msg = nullptr;
   STRCPYV(&msg, who, " - Ошибка чтения файла...", nullptr);
-  Err_stopname(msg, Curarea ? Curarea->filename : nullptr, got < 0 ? file_error() : EIO);
+  Err_stopname(msg, dbf_msgname(), got < 0 ? file_error() : EIO);
 }
 
 void read_exact(int fd, std::int64_t pos, void* buf, std::size_t n, const char* who) {
@@ -281,7 +281,7 @@ std::int64_t mv_pack_end(DbfPack* k) {
   if (file_truncate(k->fd, end + 1) != 0) {
     Dstr msg = nullptr;
     STRCPYV(&msg, k->who, " - Ошибка усечения файла...", nullptr);
-    Err_stopname(msg, Curarea ? Curarea->filename : nullptr, file_error());
+    Err_stopname(msg, dbf_msgname(), file_error());
   }
   return end + 1;
 }

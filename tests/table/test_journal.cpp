@@ -354,3 +354,20 @@ TEST_F(JournalTest, AnotherRunsJournalAtTheOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The open that finishes an operation names the table when it fails,
+// though no area holds the table yet.
+TEST_F(JournalTest, AFailedFinishNamesTheTable) {
+  leave();
+  CapturedExit r = capture_exit([] {
+    testutil::limit_file_size(100);  // every write past the header fails
+    Dbfuse("t", nullptr, nullptr, 0);
+  });
+  EXPECT_EQ(r.status, EFBIG);
+  EXPECT_TRUE(said(r, "Dbfuse - Ошибка записи файла... t.dbf")) << r.out;
+  EXPECT_TRUE(fs::exists("t.jnl"));  // the next open that can write finishes it
+}
+
+}  // namespace
