@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/bytes.h"
+
 constexpr int NTX_PAGE = 1024;
 constexpr int NTX_HEAD = 286;      // header bytes read and rewritten
 constexpr int NTX_MAXKEY = 330;    // longer keys leave fewer than two per page
@@ -33,28 +35,6 @@ enum {
   H_LEN = 290,
   H_END = 298,
 };
-
-inline std::uint16_t rd16(const char* p) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
-}
-inline std::uint32_t rd32(const char* p) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-  return std::uint32_t(u[0]) | (std::uint32_t(u[1]) << 8) | (std::uint32_t(u[2]) << 16) |
-         (std::uint32_t(u[3]) << 24);
-}
-inline void wr16(char* p, unsigned v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-inline void wr32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline std::uint64_t rd64(const char* p) { return rd32(p) | (std::uint64_t(rd32(p + 4)) << 32); }
-inline void wr64(char* p, std::uint64_t v) {
-  wr32(p, static_cast<std::uint32_t>(v));
-  wr32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
 
 // Keys per page for a key size: each key costs its entry (key + 8) and a
 // slot word; one entry holds the last child; the count is made even.

@@ -46,9 +46,6 @@ bool flush(TextFile* f) {
   return true;
 }
 
-// Reading: makes sure a byte is in the buffer; false at the end of the
-// text or on an error.
-
 bool line_end_or_ctrl_z(unsigned char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
 
 // Whether the Ctrl-Z at buf[z] ends the text: only line ends and Ctrl-Z
@@ -79,6 +76,8 @@ bool ctrl_z_ends(TextFile* f, std::size_t z) {
   }
 }
 
+// Reading: makes sure a byte is in the buffer; false at the end of the
+// text or on an error.
 bool fill(TextFile* f) {
   if (f->pos < f->len) return true;
   if (f->at_end || f->failed) return false;

@@ -3,7 +3,35 @@
 // field: moves of sizes known when compiled cost less than the library's
 // calls, which are made for long runs.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+// Little-endian numbers, as the table, index and journal files store them.
+inline std::uint16_t rd16(const void* p) {
+  const unsigned char* u = static_cast<const unsigned char*>(p);
+  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
+}
+inline std::uint32_t rd32(const void* p) {
+  const unsigned char* u = static_cast<const unsigned char*>(p);
+  return std::uint32_t(u[0]) | (std::uint32_t(u[1]) << 8) | (std::uint32_t(u[2]) << 16) |
+         (std::uint32_t(u[3]) << 24);
+}
+inline std::uint64_t rd64(const void* p) {
+  return rd32(p) | (std::uint64_t(rd32(static_cast<const unsigned char*>(p) + 4)) << 32);
+}
+inline void wr16(void* p, unsigned v) {
+  unsigned char* u = static_cast<unsigned char*>(p);
+  u[0] = static_cast<unsigned char>(v & 0xFF);
+  u[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+inline void wr32(void* p, std::uint32_t v) {
+  unsigned char* u = static_cast<unsigned char*>(p);
+  for (int i = 0; i < 4; i++) u[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+inline void wr64(void* p, std::uint64_t v) {
+  wr32(p, static_cast<std::uint32_t>(v));
+  wr32(static_cast<unsigned char*>(p) + 4, static_cast<std::uint32_t>(v >> 32));
+}
 
 inline void copy_bytes(char* to, const char* from, std::size_t n) {
   if (n >= 16) {

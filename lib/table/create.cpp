@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "support/arrays.h"
+#include "support/bytes.h"
 #include "support/dstr.h"
 #include "support/errors.h"
 #include "support/memory.h"
@@ -18,11 +19,6 @@ constexpr int kMaxFields = (65535 - 34) / 32;  // the header length is 16-bit
 constexpr std::uint8_t kCodePage866 = 0x26;
 
 [[noreturn]] void bad_description() { Err_stop("Dbf_creat - Ошибка в описании полей!", 4); }
-
-void put16(unsigned char* p, long v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
 
 // Encodes one entry into its 32-byte descriptor; returns the field length.
 long describe(const char* entry, long offset, unsigned char* d) {
@@ -46,10 +42,10 @@ long describe(const char* entry, long offset, unsigned char* d) {
   std::memset(d, 0, 32);
   std::memcpy(d, parts[1], namelen);
   d[11] = static_cast<unsigned char>(type);
-  put16(d + 12, offset);
-  put16(d + 14, length);
+  wr16(d + 12, static_cast<unsigned>(offset));
+  wr16(d + 14, static_cast<unsigned>(length));
   if (type == 'C') {
-    put16(d + 16, length);
+    wr16(d + 16, static_cast<unsigned>(length));
   } else {
     d[16] = static_cast<unsigned char>(length);
     d[17] = static_cast<unsigned char>(decimals);

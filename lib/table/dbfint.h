@@ -61,7 +61,6 @@ inline std::int64_t dbf_recpos(const WorkArea* a, std::int32_t n) {
 const char* dbf_msgname();
 void dbf_finishing(const char* filename);
 
-
 // Writes n bytes at pos through the current area's handle. A table opened
 // for reading only fails with the error of its open; any other failure
 // ends the run with "who - Ошибка записи файла..." and the system's code.

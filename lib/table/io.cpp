@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/bytes.h"
 #include "support/dstr.h"
 #include "support/errors.h"
 #include "table/dbf.h"
@@ -15,11 +16,9 @@ namespace {
   Err_stop(msg, err);
 }
 
-}  // namespace
+const char* finishing = nullptr;  // the table whose pending operation an open finishes
 
-namespace {
-const char* finishing = nullptr;
-}
+}  // namespace
 
 void dbf_finishing(const char* filename) { finishing = filename; }
 
@@ -70,9 +69,8 @@ void dbf_grow(std::int64_t pos, const void* buf, std::size_t n, const char* who)
 }
 
 void dbf_writecount(std::int32_t count, const char* who) {
-  std::uint32_t n = static_cast<std::uint32_t>(count);
   unsigned char raw[4];
-  for (int i = 0; i < 4; i++) raw[i] = static_cast<unsigned char>(n >> (8 * i));
+  wr32(raw, static_cast<std::uint32_t>(count));
   dbf_write_at(4, raw, 4, who);
 }
 

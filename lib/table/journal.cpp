@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/heldfile.h"
+#include "support/bytes.h"
 #include "support/dstr.h"
 #include "support/errors.h"
 #include "support/memory.h"
@@ -39,41 +40,26 @@ std::int64_t progress_at(std::size_t total) {
   return at;
 }
 
-void put16(unsigned char* p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put64(unsigned char* p, std::uint64_t v) {
-  for (int i = 0; i < 8; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t get16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-std::uint32_t get32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
-std::uint64_t get64(const unsigned char* p) { return get32(p) | std::uint64_t(get32(p + 4)) << 32; }
 
 // The header as stored; its length.
 std::size_t encode_head(const DbfJournal* j, unsigned char* h) {
   std::size_t len = std::strlen(j->table);
   std::memcpy(h, kHeadMagic, 8);
   std::size_t total = kHeadFixed + len + (j->op == 'I' ? j->reclen : 0);
-  put32(h + 8, static_cast<std::uint32_t>(total));
-  put32(h + 12, 0);
+  wr32(h + 8, static_cast<std::uint32_t>(total));
+  wr32(h + 12, 0);
   h[24] = static_cast<unsigned char>(j->op);
   h[25] = j->noeof;
-  put16(h + 26, j->hdrlen);
-  put16(h + 28, j->reclen);
+  wr16(h + 26, j->hdrlen);
+  wr16(h + 28, j->reclen);
   std::memcpy(h + 30, j->stamp, 6);
-  put32(h + 36, static_cast<std::uint32_t>(j->count));
-  put32(h + 40, static_cast<std::uint32_t>(j->n));
-  put64(h + 44, static_cast<std::uint64_t>(j->size));
-  put16(h + 52, static_cast<std::uint32_t>(len));
+  wr32(h + 36, static_cast<std::uint32_t>(j->count));
+  wr32(h + 40, static_cast<std::uint32_t>(j->n));
+  wr64(h + 44, static_cast<std::uint64_t>(j->size));
+  wr16(h + 52, static_cast<std::uint32_t>(len));
   std::memcpy(h + kHeadFixed, j->table, len);
   if (j->op == 'I') std::memcpy(h + kHeadFixed + len, j->image, j->reclen);
-  put64(h + 16, jnl_sum(h + 24, total - 24));
+  wr64(h + 16, jnl_sum(h + 24, total - 24));
   return total;
 }
 
@@ -81,40 +67,40 @@ std::size_t encode_step(const DbfJournal* j, const JnlProgress& p, unsigned char
   std::size_t total = kStepFixed + static_cast<std::size_t>(p.npieces) * kPieceSize;
   std::memset(s, 0, total);
   std::memcpy(s, kStepMagic, 4);
-  put32(s + 4, static_cast<std::uint32_t>(total));
+  wr32(s + 4, static_cast<std::uint32_t>(total));
   s[16] = static_cast<unsigned char>(p.stage);
-  put16(s + 18, static_cast<std::uint32_t>(p.npieces));
-  put64(s + 20, static_cast<std::uint64_t>(p.lo));
-  put64(s + 28, static_cast<std::uint64_t>(p.hi));
-  put32(s + 36, static_cast<std::uint32_t>(p.seen));
-  put32(s + 40, static_cast<std::uint32_t>(p.kept));
-  put32(s + 44, static_cast<std::uint32_t>(p.records));
+  wr16(s + 18, static_cast<std::uint32_t>(p.npieces));
+  wr64(s + 20, static_cast<std::uint64_t>(p.lo));
+  wr64(s + 28, static_cast<std::uint64_t>(p.hi));
+  wr32(s + 36, static_cast<std::uint32_t>(p.seen));
+  wr32(s + 40, static_cast<std::uint32_t>(p.kept));
+  wr32(s + 44, static_cast<std::uint32_t>(p.records));
   for (int i = 0; i < p.npieces; i++) {
     unsigned char* q = s + kStepFixed + i * kPieceSize;
-    put16(q, p.pieces[i].at);
+    wr16(q, p.pieces[i].at);
     q[2] = p.pieces[i].byte;
-    put32(q + 4, static_cast<std::uint32_t>(p.pieces[i].source));
+    wr32(q + 4, static_cast<std::uint32_t>(p.pieces[i].source));
   }
-  put64(s + 8, jnl_sum(s + 16, total - 16, j->sum));
+  wr64(s + 8, jnl_sum(s + 16, total - 16, j->sum));
   return total;
 }
 
 bool decode_step(const DbfJournal* j, const unsigned char* s, std::size_t have, JnlProgress* p) {
-  std::uint32_t total = get32(s + 4);
+  std::uint32_t total = rd32(s + 4);
   if (total < kStepFixed || total > have || (total - kStepFixed) % kPieceSize) return false;
-  if (get64(s + 8) != jnl_sum(s + 16, total - 16, j->sum)) return false;
-  int n = static_cast<int>(get16(s + 18));
+  if (rd64(s + 8) != jnl_sum(s + 16, total - 16, j->sum)) return false;
+  int n = static_cast<int>(rd16(s + 18));
   if (n > kJnlMaxPieces || total != kStepFixed + static_cast<std::uint32_t>(n) * kPieceSize) return false;
   p->stage = static_cast<char>(s[16]);
   p->npieces = n;
-  p->lo = static_cast<std::int64_t>(get64(s + 20));
-  p->hi = static_cast<std::int64_t>(get64(s + 28));
-  p->seen = static_cast<std::int32_t>(get32(s + 36));
-  p->kept = static_cast<std::int32_t>(get32(s + 40));
-  p->records = static_cast<std::int32_t>(get32(s + 44));
+  p->lo = static_cast<std::int64_t>(rd64(s + 20));
+  p->hi = static_cast<std::int64_t>(rd64(s + 28));
+  p->seen = static_cast<std::int32_t>(rd32(s + 36));
+  p->kept = static_cast<std::int32_t>(rd32(s + 40));
+  p->records = static_cast<std::int32_t>(rd32(s + 44));
   for (int i = 0; i < n; i++) {
     const unsigned char* q = s + kStepFixed + i * kPieceSize;
-    p->pieces[i] = JnlPiece{static_cast<std::uint16_t>(get16(q)), q[2], static_cast<std::int32_t>(get32(q + 4))};
+    p->pieces[i] = JnlPiece{static_cast<std::uint16_t>(rd16(q)), q[2], static_cast<std::int32_t>(rd32(q + 4))};
   }
   return true;
 }
@@ -253,7 +239,7 @@ DbfJournal* jnl_begin(char op, std::int32_t n, const char* image, const char* wh
   unsigned char* head = static_cast<unsigned char*>(mem_alloc(span, "Dbfjournal:"));
   std::memset(head, 0, span);
   encode_head(j, head);
-  j->sum = get64(head + 16);
+  j->sum = rd64(head + 16);
   bool ok;
   if (j->at + kStepMax <= kJnlPage) {
     std::size_t len = encode_step(j, begun, head + j->at);
@@ -334,8 +320,8 @@ bool jnl_read(int fd, DbfJournal* j, bool* damaged) {
   if (got < 4 || std::memcmp(fixed, "\0\0\0\0", 4) == 0) return false;
   *damaged = true;
   if (got != kHeadFixed || std::memcmp(fixed, kHeadMagic, 8) != 0) return false;
-  std::size_t total = get32(fixed + 8), name = get16(fixed + 52);
-  std::uint32_t reclen = get16(fixed + 28);
+  std::size_t total = rd32(fixed + 8), name = rd16(fixed + 52);
+  std::uint32_t reclen = rd16(fixed + 28);
   char op = static_cast<char>(fixed[24]);
   if ((op != 'I' && op != 'P') || name == 0 || name > kMaxName || reclen == 0 ||
       total != kHeadFixed + name + (op == 'I' ? reclen : 0))
@@ -351,17 +337,17 @@ bool jnl_read(int fd, DbfJournal* j, bool* damaged) {
   if (std::memcmp(step, kStepMagic, 4) != 0) return false;
   unsigned char* head = static_cast<unsigned char*>(mem_alloc(total, "Dbfjournal:"));
   bool ok = file_read_at(fd, 0, head, total) == static_cast<long>(total) &&
-            get64(head + 16) == jnl_sum(head + 24, total - 24) && !std::memchr(head + kHeadFixed, 0, name);
+            rd64(head + 16) == jnl_sum(head + 24, total - 24) && !std::memchr(head + kHeadFixed, 0, name);
   if (ok) {
     j->op = op;
     j->noeof = head[25] != 0;
-    j->hdrlen = static_cast<std::uint16_t>(get16(head + 26));
+    j->hdrlen = static_cast<std::uint16_t>(rd16(head + 26));
     j->reclen = static_cast<std::uint16_t>(reclen);
     std::memcpy(j->stamp, head + 30, 6);
-    j->count = static_cast<std::int32_t>(get32(head + 36));
-    j->n = static_cast<std::int32_t>(get32(head + 40));
-    j->size = static_cast<std::int64_t>(get64(head + 44));
-    j->sum = get64(head + 16);
+    j->count = static_cast<std::int32_t>(rd32(head + 36));
+    j->n = static_cast<std::int32_t>(rd32(head + 40));
+    j->size = static_cast<std::int64_t>(rd64(head + 44));
+    j->sum = rd64(head + 16);
     STRCPY(&j->table, std::string(reinterpret_cast<const char*>(head + kHeadFixed), name).c_str());
     if (op == 'I') {
       j->image = static_cast<char*>(mem_alloc(reclen, "Dbfjournal:"));

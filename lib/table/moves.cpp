@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "support/dstr.h"
 #include "support/errors.h"
+#include "support/bytes.h"
 #include "support/memory.h"
 #include "table/dbfint.h"
 #include "table/journal.h"
@@ -86,12 +87,6 @@ int split(std::int64_t lo, std::int64_t hi, bool down, std::int64_t* starts, std
   return n;
 }
 
-std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; i--) v = v << 8 | p[i];
-  return v;
-}
-
 std::uint64_t rotl(std::uint64_t x, int k) { return x << k | x >> (64 - k); }
 
 // Where the pieces of a pack's chunk that lie over its own records begin.
@@ -105,10 +100,10 @@ std::uint64_t jnl_sum(const void* data, std::size_t n, std::uint64_t seed) {
   constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
   const unsigned char* p = static_cast<const unsigned char*>(data);
   std::uint64_t h = seed ^ (n * k1);
-  for (; n >= 8; n -= 8, p += 8) h = rotl(h ^ (load64(p) * k2), 31) * k1;
+  for (; n >= 8; n -= 8, p += 8) h = rotl(h ^ (rd64(p) * k2), 31) * k1;
   unsigned char tail[8] = {};
   std::memcpy(tail, p, n);
-  h = rotl(h ^ (load64(tail) * k2), 31) * k1;
+  h = rotl(h ^ (rd64(tail) * k2), 31) * k1;
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
@@ -319,8 +314,7 @@ bool mv_pack_fits(const JnlProgress& p, std::int64_t hdrlen, int r, std::int32_t
 }
 
 void mv_count(int fd, std::int32_t count, const char* who) {
-  std::uint32_t n = static_cast<std::uint32_t>(count);
   unsigned char raw[4];
-  for (int i = 0; i < 4; i++) raw[i] = static_cast<unsigned char>(n >> (8 * i));
+  wr32(raw, static_cast<std::uint32_t>(count));
   write_exact(fd, 4, raw, 4, who);
 }

@@ -25,8 +25,6 @@ namespace {
 
 std::string script_keys;  // key bytes (keyscript.h)
 
-void remove_temps() { temps_remove(); }
-
 // The key script on standard input, in the locale's character set, read
 // and parsed a piece at a time: only its keys are held, about the size of
 // the text or less. It is checked whole before anything runs; a bad one
@@ -130,10 +128,9 @@ std::vector<std::string> session_start(int argc, char** argv, const char* usage)
     out_text(std::string("\n") + program_name() + ": нет файла " + args[0] + " !\n");
     std::exit(no_transfer());
   }
-  std::atexit(remove_temps);  // the fatal exit removes them itself
+  std::atexit(temps_remove);  // the fatal exit removes them itself
   return args;
 }
-
 
 void session_screen() {
   if (scripted || !console_terminal()) {
@@ -156,7 +153,3 @@ void refuse(const std::string& message) {
   err_text(std::string(program_name()) + ": " + message + "\n");
   std::exit(no_transfer());
 }
-
-void temp_keep(const std::string& name) { temps_keep(name.c_str()); }
-
-void temp_forget(const std::string& name) { temps_forget(name.c_str()); }

@@ -46,9 +46,3 @@ int no_transfer();
 // message (CP866) goes to standard error, the status is no_transfer()'s.
 [[noreturn]] void refuse(const std::string& message);
 
-// Files that exist only while the run lasts: removed at any end that is
-// not the normal one (a fatal exit, a script that ran out, a refusal, a
-// signal that ends the run; platform/signals.h). Files made beside their
-// target (platform/replace.h) are kept so by themselves.
-void temp_keep(const std::string& name);
-void temp_forget(const std::string& name);

@@ -15,6 +15,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/signals.h"
 #include "platform/tempfile.h"
 #include "screen/dialogs.h"
 #include "support/bytes.h"
@@ -229,11 +230,11 @@ void open_source(const std::string& table, const std::string& key, const std::st
       Ntxuse(ntx.c_str(), key.c_str());
     } else {
       private_index = make_private_index();
-      temp_keep(private_index);
+      temps_keep(private_index.c_str());
       Ntxuse(private_index.c_str(), key.c_str());
       // Open now: the name can go, the file lasts while the index is open.
       file_delete(private_index.c_str());
-      temp_forget(private_index);
+      temps_forget(private_index.c_str());
     }
   }
   if (!filter.empty()) {
