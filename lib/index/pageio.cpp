@@ -146,7 +146,7 @@ void ntx_write(Ntobl* ix, const char* page, std::uint32_t offset, const char* ms
 
 std::uint32_t ntx_append(Ntobl* ix, const char* page, const char* msg) {
   std::int64_t at = (ix->filesize + NTX_PAGE - 1) / NTX_PAGE * NTX_PAGE;
-  if (at + NTX_PAGE > NTX_MAXFILE) io_failed(ix, msg, EFBIG);  // offsets are 32 bits  // offsets are 32 bits
+  if (at + NTX_PAGE > NTX_MAXFILE) io_failed(ix, msg, EFBIG);  // offsets are 32 bits
   ntx_write(ix, page, static_cast<std::uint32_t>(at), msg);
   ix->filesize = at + NTX_PAGE;
   return static_cast<std::uint32_t>(at);

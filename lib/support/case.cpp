@@ -5,7 +5,7 @@
 
 namespace {
 
-int up(unsigned c) {
+constexpr int up(unsigned c) {
   if ((c >= 0x61 && c <= 0x7A) || (c >= 0xA0 && c <= 0xAF)) return c - 0x20;
   if (c >= 0xE0 && c <= 0xEF) return c - 0x50;
   return c;
@@ -22,7 +22,19 @@ int low(unsigned c) {
 // UPCHAR(*p) == 'Д' holds for char data and UPCHAR(k) == 0x84 for codes.
 int same_form(int arg, int code) { return arg < 0 ? static_cast<signed char>(code) : code; }
 
+struct UpperTable {
+  unsigned char up[256];
+};
+constexpr UpperTable upper_table() {
+  UpperTable t{};
+  for (unsigned c = 0; c < 256; c++) t.up[c] = static_cast<unsigned char>(up(c));
+  return t;
+}
+constexpr UpperTable kUpper = upper_table();
+
 }  // namespace
+
+const unsigned char* const Uppercase = kUpper.up;
 
 int UPCHAR(int c) { return same_form(c, up(static_cast<unsigned char>(c))); }
 int LOCHAR(int c) { return same_form(c, low(static_cast<unsigned char>(c))); }

@@ -43,6 +43,8 @@ char* SQUEEZE(char* s);
 char* UPPER(char* s);
 char* LOWER(char* s);
 int UPCHAR(int c);
+// The upper case of every byte, as UPCHAR gives it, for loops over many.
+extern const unsigned char* const Uppercase;  // 256 bytes
 int LOCHAR(int c);
 int LENTRIM(const char* s);
 char* ZEROFILL(char* s);

@@ -8,9 +8,10 @@
 // piece of kPiece bytes is read at a time: about 100 MB at most, whatever
 // the table's size. Every batch of many records reads most of the file,
 // so the batches are as large as that allows: a table of ten million
-// records of 60 bytes is read in eight passes rather than a dozen. A batch starts small
-// and grows each time a walk has used one up in order, so that a step or
-// two in a form costs no more than the reads it always cost.
+// records of 60 bytes is read in eight passes rather than a dozen. A
+// batch starts small and grows each time a walk has used one up in order,
+// so that a step or two in a form costs no more than the reads it always
+// cost.
 #include <algorithm>
 #include <cstring>
 
@@ -36,11 +37,6 @@ constexpr std::int32_t kLongWalk = 1024;
 // neighbours in the file when they lie close): a read of every piece
 // would cost more.
 constexpr std::int32_t kScattered = 2048;
-
-}  // namespace
-
-
-namespace {
 
 // The buffers are large and written at once: large pages spare most of
 // the faults of their first writes.
@@ -83,9 +79,6 @@ void sort_by_place(WorkArea* a, DbfBatch* b, std::int32_t count) {
   // there matters only to find the piece's first and last.
 }
 
-// Reads the records of order[from, to), which lie within one piece of
-// the file, with one read, and copies each to its place. Records the read
-// does not bring (a file cut short meanwhile) are marked not read.
 void release(DbfBatch* b) {
   mem_free(b->recnos);
   mem_free(b->order);
@@ -97,6 +90,9 @@ void release(DbfBatch* b) {
   b->cap = 0;
 }
 
+// Reads the records of order[from, to), which lie within one piece of
+// the file, with one read, and copies each to its place. Records the read
+// does not bring (a file cut short meanwhile) are marked not read.
 void read_piece(WorkArea* a, DbfBatch* b, std::int32_t from, std::int32_t to) {
   const std::size_t reclen = a->header.reclen;
   const DbfBatchPlace* o = b->order;

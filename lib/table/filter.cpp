@@ -25,16 +25,6 @@ struct DbfCond {
 
 namespace {
 
-// Upper case of every byte, the letter case as UPCHAR has it: the search
-// of "{" looks letters up here instead of calling it for each.
-struct Fold {
-  unsigned char up[256];
-  Fold() {
-    for (int c = 0; c < 256; c++) up[c] = static_cast<unsigned char>(UPCHAR(c));
-  }
-};
-const Fold fold;
-
 // Whether pattern (already in upper case, m > 0 bytes) occurs in text, up
 // to text's first NUL or its n bytes, letter case aside. The bytes whose
 // upper case is the pattern's first (first1 and first2: a letter in either
@@ -60,7 +50,7 @@ bool occurs(const unsigned char* text, std::size_t n, const unsigned char* patte
       std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(maybe)) / 8;
       if (i + m > n) return false;
       std::size_t k = 0;
-      while (k < m && fold.up[text[i + k]] == pattern[k]) k++;
+      while (k < m && Uppercase[text[i + k]] == pattern[k]) k++;
       if (k == m) return true;
     }
     if (nul) return false;
@@ -112,11 +102,11 @@ void parse(const WorkArea* a, const char* text, DbfCond* c) {
     c->field = field_index(a, s);
     if (c->op == kIn && c->value) {
       STRCPY(&c->folded, c->value);
-      for (char* p = c->folded; *p; p++) *p = static_cast<char>(fold.up[static_cast<unsigned char>(*p)]);
+      UPPER(c->folded);
       c->foldedlen = std::strlen(c->folded);
       unsigned char up = static_cast<unsigned char>(c->folded[0]), low = up;
       for (int b = 0; b < 256; b++)
-        if (b != up && fold.up[b] == up) low = static_cast<unsigned char>(b);
+        if (b != up && Uppercase[b] == up) low = static_cast<unsigned char>(b);
       c->first1 = 0x0101010101010101ull * up;
       c->first2 = 0x0101010101010101ull * low;
     }

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/bytes.h"
 #include "support/dstr.h"
 #include "support/errors.h"
-#include "support/bytes.h"
 #include "support/memory.h"
 #include "table/dbfint.h"
 #include "table/journal.h"
