@@ -146,46 +146,47 @@ int build_new(const char* expr, const NtxKeyPart* kp, int nkp, int keysize, cons
   return fd;
 }
 
+// A key expression parsed for a build (a bad one ends the run before
+// anything is touched), and the index file of name.
+struct Plan {
+  Marr parts = nullptr;
+  NtxKeyPart* kp = nullptr;
+  int nkp = 0, keysize = 0;
+  Dstr file = nullptr;
+  Plan(const char* expr, const char* name) {
+    keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
+    index_file(name, &file);
+  }
+  ~Plan() {
+    mem_free(kp);
+    M_AFREE(&parts);
+    STRFREE(&file);
+  }
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+};
+
 }  // namespace
 
 void Ntxrebuild(const char* expr, const char* name, int /*fill*/, int handle) {
   if (!Curslot || !Curarea) return;
   if (!expr) expr = "";
-  // The expression is checked before anything is touched.
-  Marr parts = nullptr;
-  NtxKeyPart* kp = nullptr;
-  int nkp = 0;
-  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
-
-  Dstr file = nullptr;
-  index_file(name, &file);
+  Plan p(expr, name);
   AreaSlot* where = nullptr;
   if (handle >= 0) {
-    build(expr, kp, nkp, keysize, file, handle);
-  } else if (Ntobl* open = ntx_open_file(file, &where)) {
+    build(expr, p.kp, p.nkp, p.keysize, p.file, handle);
+  } else if (Ntobl* open = ntx_open_file(p.file, &where)) {
     // An index of the area has this file open: it is rebuilt through its
     // own descriptor, or its pages and root would no longer match the
     // file. Another area's is left alone.
     if (where == Curslot) ntx_reopen(open, expr);
-    else ntx_refuse("Ntxrebuild", file, where);
-  } else if (file_close(build_new(expr, kp, nkp, keysize, file, false)) < 0) {
-    Err_stopname("Reindex_done - Ошибка записи файла...", file, file_error());
+    else ntx_refuse("Ntxrebuild", p.file, where);
+  } else if (file_close(build_new(expr, p.kp, p.nkp, p.keysize, p.file, false)) < 0) {
+    Err_stopname("Reindex_done - Ошибка записи файла...", p.file, file_error());
   }
-  mem_free(kp);
-  M_AFREE(&parts);
-  STRFREE(&file);
 }
 
 int ntx_rebuild_new(const char* expr, const char* name) {
-  Marr parts = nullptr;
-  NtxKeyPart* kp = nullptr;
-  int nkp = 0;
-  int keysize = ntx_parse(expr, &parts, &kp, &nkp, "Ntxrebuild");
-  Dstr file = nullptr;
-  index_file(name, &file);
-  int fd = build_new(expr, kp, nkp, keysize, file, true);
-  mem_free(kp);
-  M_AFREE(&parts);
-  STRFREE(&file);
-  return fd;
+  Plan p(expr, name);
+  return build_new(expr, p.kp, p.nkp, p.keysize, p.file, true);
 }

@@ -22,12 +22,16 @@ std::size_t last_component(const std::string& name) {
   return p == std::string::npos ? 0 : p + 1;
 }
 
-// The directory of a Linux path, resolved; empty when it does not exist.
-std::string real_dir(const std::string& path) {
+// The directory of a Linux path ("." for a bare name).
+std::string dir_of(const std::string& path) {
   std::size_t p = path.find_last_of('/');
-  std::string dir = p == std::string::npos ? "." : p == 0 ? "/" : path.substr(0, p);
+  return p == std::string::npos ? "." : p == 0 ? "/" : path.substr(0, p);
+}
+
+// The same, resolved; empty when it does not exist.
+std::string real_dir(const std::string& path) {
   char buf[PATH_MAX];
-  return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
+  return realpath(dir_of(path).c_str(), buf) ? std::string(buf) : std::string();
 }
 
 }  // namespace
@@ -52,9 +56,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 void check_can_create(const std::string& target) {
-  std::string path = dos_path(target.c_str());
-  std::size_t p = path.find_last_of('/');
-  std::string dir = p == std::string::npos ? "." : p == 0 ? "/" : path.substr(0, p);
+  std::string dir = dir_of(dos_path(target.c_str()));
   if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
   int err = errno;
   std::string msg = std::string(program_name()) + " - Ошибка создания файла " + target;

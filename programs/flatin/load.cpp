@@ -90,10 +90,6 @@ void cut_line(const std::vector<Cut>& cuts, const char* line, std::size_t len, b
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The common column: as wide as its field, digits with the point where the
 // decimals put it (an export writes numbers so, zero-filled). Its fitted
 // form is the column with its leading zeros blanked (all blank for zero).

@@ -8,9 +8,9 @@
 #include "flatin/flatin.h"
 #include "platform/codeset.h"
 #include "platform/files.h"
-#include "support/errors.h"
 #include "screen/screen.h"
 #include "support/edition.h"
+#include "support/errors.h"
 #include "table/dbf.h"
 
 namespace {
