@@ -62,6 +62,17 @@ inline void spit(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// Another program's change of a table in place: bytes at offset in a
+// record (the deletion flag is offset 0), the header (stamp, count) and
+// the file's length as they were.
+inline void edit_in_place(const std::string& table, int record, int offset, const std::string& bytes) {
+  std::string t = slurp(table);
+  int hdr = static_cast<unsigned char>(t[8]) | static_cast<unsigned char>(t[9]) << 8;
+  int len = static_cast<unsigned char>(t[10]) | static_cast<unsigned char>(t[11]) << 8;
+  t.replace(static_cast<std::size_t>(hdr + (record - 1) * len + offset), bytes.size(), bytes);
+  spit(table, t);
+}
+
 // In a child process: files may grow to limit bytes; beyond, a write
 // fails as on a full disk.
 inline void limit_file_size(rlim_t limit) {

@@ -6,20 +6,6 @@
 
 using namespace formtest;
 
-namespace {
-
-// Another program's change in place: one field of a record, the header
-// (stamp, count) and the file's length as they were.
-void edit_in_place(const std::string& table, int record, int offset, const std::string& bytes) {
-  std::string t = testutil::slurp(table);
-  int hdr = static_cast<unsigned char>(t[8]) | static_cast<unsigned char>(t[9]) << 8;
-  int len = static_cast<unsigned char>(t[10]) | static_cast<unsigned char>(t[11]) << 8;
-  t.replace(static_cast<std::size_t>(hdr + (record - 1) * len + offset), bytes.size(), bytes);
-  testutil::spit(table, t);
-}
-
-}  // namespace
-
 // The block is painted down from its top record; the fifth record's key
 // was changed so that it now sorts second: the walk meets it, the index is
 // rebuilt, and the lines are painted again from the top, in the new order.
@@ -28,7 +14,7 @@ TEST_F(FormTest, BlockRepaintedAfterAKeyChangedInPlace) {
              {"AAAA|C|1|0", "BBBB|C|2|0", "CCCC|C|3|0", "DDDD|C|4|0", "EEEE|C|5|0", "FFFF|C|6|0"});
   Dbfuse("list", "list", "FNAME", 0);
   Dbf_close(nullptr);
-  edit_in_place("list.dbf", 5, 1, "BBBC");
+  testutil::edit_in_place("list.dbf", 5, 1, "BBBC");
   make_form("list", kListForm);
   Outcome r = run_form("B:list;I:list;VI:FNAME;NK", "");  // the screen as the form waits
   ASSERT_FALSE(r.screen.empty());
@@ -61,7 +47,7 @@ TEST_F(FormTest, ListRepaintedAfterAKeyChangedInPlace) {
   ASSERT_TRUE(reftable::make("ref", reftable::kDesc, reftable::records(40)));
   Dbfuse("ref", "refcode", "CODE", 0);
   Dbf_close(nullptr);
-  edit_in_place("ref.dbf", 10, 1, "0002");
+  testutil::edit_in_place("ref.dbf", 10, 1, "0002");
   Outcome r = run_child("", [] {  // the screen as the list waits
     Dbfuse("ref", "refcode", "CODE", 0);
     return Sellist(2, 10, 20, 70, "CODE+NAME", nullptr, 0, nullptr, nullptr, 0);

@@ -27,16 +27,6 @@ std::string expected(const std::string& table, const std::string& key = "") {
                        quote(table) + " flatout.dbf " + quote(key) + " ''");
 }
 
-// Another program's change in place: the bytes of one field of a record,
-// the header (stamp, count) and the length as they were.
-void edit_in_place(const std::string& table, int record, int offset, const std::string& bytes) {
-  std::string t = testutil::slurp(table);
-  int hdr = static_cast<unsigned char>(t[8]) | static_cast<unsigned char>(t[9]) << 8;
-  int len = static_cast<unsigned char>(t[10]) | static_cast<unsigned char>(t[11]) << 8;
-  t.replace(static_cast<std::size_t>(hdr + (record - 1) * len + offset), bytes.size(), bytes);
-  testutil::spit(table, t);
-}
-
 // Another program's appends: records as lines of "|"-joined values.
 void append_outside(const std::string& table, const std::string& records) {
   std::string in = scratch() + "/appended";
@@ -116,7 +106,7 @@ TEST(Shared, KeyOrderAfterAKeyChangedInPlace) {
     testutil::TempDir dir;
     make_table("t.dbf", "NAME C(4)", kFive);
     ASSERT_EQ(flatout({"t.dbf", "NAME"}, "F10").status, 0);
-    edit_in_place("t.dbf", c.record, 1, c.name);
+    testutil::edit_in_place("t.dbf", c.record, 1, c.name);
     Result r = flatout({"t.dbf", "NAME"}, "F10");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string want = expected("t.dbf", "NAME");
@@ -153,7 +143,7 @@ TEST(Shared, ATableChangedThroughoutEndsTheExport) {
     if (!open && !restart) return;
     opened = true;
     later = !later;
-    edit_in_place("t.dbf", n, 1, later ? "K01201" : "K01200");
+    testutil::edit_in_place("t.dbf", n, 1, later ? "K01201" : "K01200");
     changes++;
   });
   EXPECT_EQ(w.o.status, EAGAIN) << w.out;

@@ -43,48 +43,6 @@ std::vector<std::string> pydbf_records(const std::string& file) {
   return live;
 }
 
-// The records as this engine sees them after opening the table with both
-// indexes, in record order; each index is walked and must visit every live
-// record once in key order. Runs in a child: a table that does not open
-// ends that run, not the test.
-std::vector<std::string> engine_records(bool* opened) {
-  CapturedExit r = capture_exit([] {
-    Ntxprogress = 0;
-    Dbfuse("T", "A*B", "NAME*CODE", 0);
-    std::vector<std::string> live;
-    for (int i = 1; i <= Dbfreccount(); i++) {
-      Dbfgoto(i);
-      if (!Curarea->deleted) live.push_back(current_line());
-    }
-    for (const char* ix : {"A", "B"}) {
-      Ntxselect(ix);
-      std::vector<std::string> order;
-      std::vector<std::string> keys;
-      for (Ntxtop(); !Dbfeof(); Ntxskip(+1)) {
-        order.push_back(current_line());
-        keys.push_back(Ntxkey());
-      }
-      bool sorted = std::is_sorted(keys.begin(), keys.end());
-      std::vector<std::string> a = order, b = live;
-      std::sort(a.begin(), a.end());
-      std::sort(b.begin(), b.end());
-      std::printf("W %s %s\n", ix, sorted && a == b ? "ok" : "bad");
-    }
-    for (auto& l : live) std::printf("R %s\n", l.c_str());
-    Dbf_close(nullptr);
-  });
-  *opened = r.status == 200;
-  EXPECT_EQ(r.status, 200) << r.out;
-  std::vector<std::string> out;
-  for (auto& l : lines(r.out)) {
-    if (l.rfind("R ", 0) == 0) out.push_back(l.substr(2));
-    if (l.rfind("W ", 0) == 0) {
-      EXPECT_EQ(l.substr(4), "ok") << "index " << l.substr(2, 1) << " walks wrong";
-    }
-  }
-  return out;
-}
-
 // A record in file order: marked deleted or not, and its fields.
 struct Rec {
   bool deleted;
@@ -187,6 +145,14 @@ State engine_state(bool* opened) {
     }
   }
   return s;
+}
+
+// The live records of engine_state, in record order.
+std::vector<std::string> engine_records(bool* opened) {
+  std::vector<std::string> live;
+  for (const Rec& r : engine_state(opened))
+    if (!r.deleted) live.push_back(r.line);
+  return live;
 }
 
 // Whether T.jnl holds an operation still to finish.
