@@ -81,7 +81,7 @@ TEST(Flatin, LinesAreCutByTheRows) {
   EXPECT_FALSE(exists("opsdbf.opf"));
 }
 
-// The rule for a numeric column, as the Part's two stages state it with
+// The rule for a numeric column in its two stages, written with
 // the library's text routines: normalise (NUMNORM), trim, then fit to the
 // width and decimals; the table keeps its first W characters.
 std::string fitted_by_rule(std::string t, int w, int d) {
